@@ -1,0 +1,70 @@
+// Byte blocks and the little-endian numbers inside them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace logfile {
+
+// A field of a fixed layout: where it starts and how many bytes it owns.
+struct Field {
+    std::size_t offset;
+    std::size_t room;
+};
+
+// True when the fields follow one another without gap or overlap from
+// offset 0 and together cover exactly `size` bytes.
+template <std::size_t N>
+constexpr bool covers_exactly(const std::array<Field, N>& fields, std::size_t size)
+{
+    std::size_t next = 0;
+    for (const Field& f : fields) {
+        if (f.offset != next || f.room == 0)
+            return false;
+        next += f.room;
+    }
+    return next == size;
+}
+
+using Bytes = std::span<const std::uint8_t>;
+using MutableBytes = std::span<std::uint8_t>;
+
+inline std::uint16_t load_u16le(Bytes b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+inline std::uint32_t load_u32le(Bytes b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8)
+        | (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+inline void store_u16le(MutableBytes b, std::size_t at, std::uint16_t v)
+{
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void store_u32le(MutableBytes b, std::size_t at, std::uint32_t v)
+{
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    b[at + 2] = static_cast<std::uint8_t>(v >> 16);
+    b[at + 3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+// Two's complement reading of a stored 32-bit value (well defined in C++20).
+inline std::int32_t load_i32le(Bytes b, std::size_t at)
+{
+    return static_cast<std::int32_t>(load_u32le(b, at));
+}
+
+inline void store_i32le(MutableBytes b, std::size_t at, std::int32_t v)
+{
+    store_u32le(b, at, static_cast<std::uint32_t>(v));
+}
+
+} // namespace logfile

@@ -1,0 +1,85 @@
+#include "log_names.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "log_error.hpp"
+
+namespace logfile {
+
+namespace {
+
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return upper(x) == upper(y); });
+}
+
+std::size_t file_part_start(std::string_view name)
+{
+    std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+} // namespace
+
+std::string upper_ascii(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), upper);
+    return out;
+}
+
+std::string log_base_name(std::string_view argument, bool upper_case)
+{
+    std::size_t start = file_part_start(argument);
+    std::string_view dir = argument.substr(0, start);
+    std::string_view file = argument.substr(start);
+    std::size_t dots = file.find_first_not_of('.');
+    if (dots != std::string_view::npos) {
+        std::size_t cut = file.find('.', dots);
+        if (cut != std::string_view::npos)
+            file = file.substr(0, cut);
+    }
+    return std::string(dir) + (upper_case ? upper_ascii(file) : std::string(file));
+}
+
+std::string directory_of(const std::string& name)
+{
+    std::size_t start = file_part_start(name);
+    return start == 0 ? std::string(".") : name.substr(0, start);
+}
+
+std::string match_letter_case(const std::string& formed)
+{
+    std::size_t start = file_part_start(formed);
+    std::string_view file = std::string_view(formed).substr(start);
+    struct stat st {};
+    if (file.empty() || ::lstat(formed.c_str(), &st) == 0)
+        return formed;
+
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory_of(formed).c_str()), ::closedir);
+    if (!dir)
+        return formed;
+    std::vector<std::string> matches;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (same_ignoring_case(entry->d_name, file))
+            matches.emplace_back(entry->d_name);
+    }
+    if (matches.empty())
+        return formed;
+    if (matches.size() > 1)
+        throw LogError("cannot choose among several files named " + formed + " in other letter case");
+    return formed.substr(0, start) + matches.front();
+}
+
+} // namespace logfile

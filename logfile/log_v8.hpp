@@ -1,0 +1,106 @@
+// The version 8 log: a 1024-byte header, then one 50-byte record per QSO.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "bytes.hpp"
+
+namespace logfile {
+
+class InputFile;
+class OutputFile;
+
+inline constexpr std::size_t header_v8_size = 1024;
+inline constexpr std::size_t record_v8_size = 50;
+
+using LogHeaderV8 = std::array<std::uint8_t, header_v8_size>;
+using QsoRecordV8 = std::array<std::uint8_t, record_v8_size>;
+
+namespace header_v8 {
+inline constexpr Field text0{0, 32};
+inline constexpr Field version_text{32, 12};
+inline constexpr Field word44{44, 2};
+inline constexpr Field word46{46, 2};
+inline constexpr Field station_call{48, 32};
+inline constexpr Field text80{80, 32};
+inline constexpr Field text112{112, 64};
+inline constexpr Field text176{176, 32};
+inline constexpr Field text208{208, 8};
+inline constexpr Field text216{216, 32};
+inline constexpr Field words248{248, 8};
+inline constexpr Field contest{256, 1};
+inline constexpr Field mode{257, 1};
+inline constexpr Field category{258, 1};
+inline constexpr Field network{259, 1};
+inline constexpr Field port{260, 1};
+inline constexpr Field reserved261{261, 1};
+inline constexpr Field digit262{262, 1};
+inline constexpr Field radio{263, 1};
+inline constexpr Field switches264{264, 8};
+inline constexpr Field switches272{272, 4};
+inline constexpr Field reserved276{276, 18};
+inline constexpr Field text294{294, 64};
+inline constexpr Field text358{358, 64};
+inline constexpr Field text422{422, 64};
+inline constexpr Field text486{486, 16};
+inline constexpr Field text502{502, 8};
+inline constexpr Field text510{510, 64};
+inline constexpr Field text574{574, 64};
+inline constexpr Field text638{638, 96};
+inline constexpr Field text734{734, 8};
+inline constexpr Field text742{742, 282};
+
+inline constexpr std::array layout{
+    text0, version_text, word44, word46, station_call, text80, text112, text176, text208, text216,
+    words248, contest, mode, category, network, port, reserved261, digit262, radio, switches264,
+    switches272, reserved276, text294, text358, text422, text486, text502, text510, text574,
+    text638, text734, text742,
+};
+static_assert(covers_exactly(layout, header_v8_size));
+} // namespace header_v8
+
+namespace record_v8 {
+inline constexpr Field call{0, 16};
+inline constexpr Field text16{16, 8};
+inline constexpr Field band{24, 1};
+inline constexpr Field mode{25, 1};
+inline constexpr Field flags{26, 1};
+inline constexpr Field opaque27{27, 1};
+inline constexpr Field opaque28{28, 2};
+inline constexpr Field opaque30{30, 2};
+inline constexpr Field opaque32{32, 1};
+inline constexpr Field opaque33{33, 1};
+inline constexpr Field opaque34{34, 4};
+inline constexpr Field opaque38{38, 4};
+inline constexpr Field time{42, 4};
+inline constexpr Field opaque46{46, 2};
+inline constexpr Field opaque48{48, 1};
+inline constexpr Field pad49{49, 1};
+
+inline constexpr std::array layout{
+    call, text16, band, mode, flags, opaque27, opaque28, opaque30, opaque32, opaque33,
+    opaque34, opaque38, time, opaque46, opaque48, pad49,
+};
+static_assert(covers_exactly(layout, record_v8_size));
+
+// `flags` bit that marks a QSO of the log's other station.
+inline constexpr std::uint8_t other_station_flag = 0x08;
+} // namespace record_v8
+
+// Version 8 times stand for the clock reading this many seconds earlier.
+inline constexpr std::int32_t time_shift_seconds = 25200;
+
+// Each read returns the number of bytes read; bytes not read keep their value.
+std::size_t read_header_v8(InputFile& in, LogHeaderV8& header);
+void skip_header_v8(InputFile& in);
+std::size_t read_record_v8(InputFile& in, QsoRecordV8& record);
+void write_header_v8(OutputFile& out, const LogHeaderV8& header);
+void write_record_v8(OutputFile& out, const QsoRecordV8& record);
+
+// True when the block starts its bytes 32 to 35 with "ZQ 8". Takes any block
+// of at least 36 bytes, so that the same test applies to a version 7 header.
+bool is_version8(Bytes header);
+
+} // namespace logfile

@@ -1,0 +1,37 @@
+// Temporary folders and whole-file reads and writes for the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary folder, removed with its content.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> list_dir(const std::string& path);
+
+// Compares byte strings; on a mismatch, says where they first differ and
+// shows both sides there in hex.
+::testing::AssertionResult same_bytes(const std::string& expected, const std::string& actual);
+
+} // namespace testing_support

@@ -1,0 +1,26 @@
+// Runs a built program as a user would, and collects what it printed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace testing_support {
+
+struct RunOptions {
+    std::string cwd; // empty: the test's own
+    std::string input; // standard input
+    std::optional<rlim_t> file_size_limit; // RLIMIT_FSIZE, with SIGXFSZ ignored
+};
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1; // exit status; -1 when killed by a signal
+};
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+} // namespace testing_support

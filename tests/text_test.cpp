@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "log_v8.hpp"
+#include "logs.hpp"
+#include "text.hpp"
+
+namespace {
+
+using namespace logfile;
+using testing_support::bytes_of;
+
+TEST(GetText, EndsAtFirstNulOrAtEndOfRoom)
+{
+    struct Case {
+        const char* what;
+        std::string call_room; // the 16 bytes of `call`, padded with NUL
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"short call", std::string("W1AW\0XYZ", 8), "W1AW"},
+        {"empty call", std::string("\0W1AW", 5), ""},
+        {"16 characters fill the room", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        {"bytes of 8 bits", std::string("\xC4\xD6\x7F\x01", 4), std::string("\xC4\xD6\x7F\x01", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QsoRecordV8 r{};
+        std::fill(r.begin(), r.end(), 'z'); // `text16` and beyond hold no NUL either
+        std::string room = c.call_room;
+        room.resize(16, '\0');
+        std::copy(room.begin(), room.end(), r.begin());
+        EXPECT_EQ(get_text(r, record_v8::call), c.expected);
+    }
+}
+
+TEST(PutText, WritesTextAndNulOrCutsAtRoomNeverOutsideTheField)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected_block; // 8-byte room at offset 2 of a 12-byte block
+    };
+    const Case cases[] = {
+        {"shorter: text, NUL, rest untouched", "AB", std::string("--AB\0*****--", 12)},
+        {"empty: a NUL only", "", std::string("--\0*******--", 12)},
+        {"one short of the room", "ABCDEFG", std::string("--ABCDEFG\0--", 12)},
+        {"exactly the room: no NUL", "ABCDEFGH", "--ABCDEFGH--"},
+        {"longer: cut at the room", "ABCDEFGHIJK", "--ABCDEFGH--"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<std::uint8_t, 12> block{};
+        std::fill(block.begin(), block.end(), '-');
+        std::fill(block.begin() + 2, block.begin() + 10, '*');
+        put_text(block, Field{2, 8}, c.text);
+        EXPECT_EQ(bytes_of(block), c.expected_block);
+    }
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// Writes a version 8 contest log of made-up but plausible QSOs: two
+// stations, band changes (some of them too quick), and a few QSOs that carry
+// the station's own call as a deletion mark. The same arguments always give
+// the same bytes.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files.hpp"
+#include "log_error.hpp"
+#include "log_v8.hpp"
+#include "text.hpp"
+
+namespace {
+
+using namespace logfile;
+
+constexpr const char* own_call = "K9ZQ";
+
+// A small linear congruential generator: reproducible on every platform.
+class Dice {
+public:
+    std::uint32_t roll(std::uint32_t sides)
+    {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>((state_ >> 33) % sides);
+    }
+
+private:
+    std::uint64_t state_ = 20241123;
+};
+
+std::string random_call(Dice& dice)
+{
+    static const char* const prefixes[] = {"K", "W", "N", "AA", "VE3", "DL", "G", "F", "EA", "I",
+                                           "JA", "PY", "LU", "ZS", "VK", "OH", "SM", "OK", "UA", "HA"};
+    std::string call = prefixes[dice.roll(20)];
+    call += static_cast<char>('0' + dice.roll(10));
+    std::uint32_t letters = 1 + dice.roll(3);
+    for (std::uint32_t i = 0; i < letters; ++i)
+        call += static_cast<char>('A' + dice.roll(26));
+    return call;
+}
+
+LogHeaderV8 sample_header()
+{
+    LogHeaderV8 h{};
+    put_text(h, header_v8::text0, "SAMPLE CONTEST LOG");
+    put_text(h, header_v8::version_text, "ZQ 8.12");
+    put_text(h, header_v8::station_call, own_call);
+    put_text(h, header_v8::text80, "A. OPERATOR");
+    put_text(h, header_v8::text112, "123 ANTENNA ROAD");
+    put_text(h, header_v8::text176, "SPRINGFIELD");
+    put_text(h, header_v8::text208, "IL");
+    put_text(h, header_v8::text216, "62701");
+    h[header_v8::contest.offset] = 0; // CQWW
+    h[header_v8::mode.offset] = 0; // CW
+    h[header_v8::category.offset] = 2; // multi single
+    h[header_v8::digit262.offset] = 4;
+    h[header_v8::radio.offset] = 2;
+    h[header_v8::port.offset] = 1;
+    h[header_v8::switches264.offset] = 1;
+    h[header_v8::switches264.offset + 3] = 1;
+    put_text(h, header_v8::text294, "K9ZQ W9XYZ");
+    return h;
+}
+
+// The two stations keep their own band and clock; the run station stays
+// long on a band, the other one hops.
+struct Station {
+    std::uint8_t band;
+    std::uint32_t qsos_left_on_band;
+};
+
+void write_sample(const std::string& name, std::uint64_t records)
+{
+    OutputFile out;
+    if (int error = out.create(name))
+        fail_errno("create", name, error);
+    write_header_v8(out, sample_header());
+
+    Dice dice;
+    Station stations[2] = {{4, 40}, {3, 8}};
+    // 2024-11-23 00:00:00 on the log's clock.
+    std::uint32_t clock = 1732320000U + static_cast<std::uint32_t>(time_shift_seconds);
+    for (std::uint64_t i = 0; i < records; ++i) {
+        int which = dice.roll(3) == 0 ? 1 : 0;
+        Station& st = stations[which];
+        if (st.qsos_left_on_band == 0) {
+            st.band = static_cast<std::uint8_t>(1 + (st.band + dice.roll(5)) % 6);
+            st.qsos_left_on_band = which == 0 ? 30 + dice.roll(40) : 3 + dice.roll(12);
+        }
+        --st.qsos_left_on_band;
+        clock += 5 + dice.roll(70);
+
+        QsoRecordV8 r{};
+        put_text(r, record_v8::call, dice.roll(97) == 0 ? std::string(own_call) : random_call(dice));
+        put_text(r, record_v8::text16, "599");
+        r[record_v8::band.offset] = st.band;
+        r[record_v8::mode.offset] = 1;
+        r[record_v8::flags.offset] = which == 1 ? record_v8::other_station_flag : 0;
+        store_u16le(r, record_v8::opaque28.offset, static_cast<std::uint16_t>(1 + dice.roll(40)));
+        store_u32le(r, record_v8::opaque34.offset, 14000000U + dice.roll(350000));
+        store_u32le(r, record_v8::time.offset, clock);
+        write_record_v8(out, r);
+    }
+    out.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fputs("usage: make-sample-log FILE [RECORDS]\n", stderr);
+        return 2;
+    }
+    std::uint64_t records = 250;
+    if (argc == 3) {
+        char* end = nullptr;
+        records = std::strtoull(argv[2], &end, 10);
+        if (*argv[2] == '\0' || *end != '\0') {
+            std::fprintf(stderr, "make-sample-log: not a number of records: %s\n", argv[2]);
+            return 2;
+        }
+    }
+    try {
+        write_sample(argv[1], records);
+    } catch (const LogError& e) {
+        std::fprintf(stderr, "make-sample-log: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
