@@ -79,7 +79,7 @@ bool InputFile::refill()
     }
 }
 
-std::size_t InputFile::read(MutableBytes dst)
+std::size_t InputFile::read_slow(MutableBytes dst)
 {
     std::size_t done = 0;
     while (done < dst.size()) {
@@ -162,14 +162,12 @@ void OutputFile::write_all(Bytes data)
     }
 }
 
-void OutputFile::write(Bytes data)
+void OutputFile::write_slow(Bytes data)
 {
-    if (used_ + data.size() > file_buffer_size) {
-        flush();
-        if (data.size() >= file_buffer_size) {
-            write_all(data);
-            return;
-        }
+    flush();
+    if (data.size() >= file_buffer_size) {
+        write_all(data);
+        return;
     }
     std::memcpy(buffer_.get() + used_, data.data(), data.size());
     used_ += data.size();

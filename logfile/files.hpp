@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,7 @@
 
 namespace logfile {
 
-inline constexpr std::size_t file_buffer_size = 64 * 1024;
+inline constexpr std::size_t file_buffer_size = 1024 * 1024;
 
 class InputFile {
 public:
@@ -27,7 +28,28 @@ public:
 
     // Reads up to dst.size() bytes into the start of dst; fewer only at the
     // end of the file. The bytes of dst beyond those read are left alone.
-    std::size_t read(MutableBytes dst);
+    std::size_t read(MutableBytes dst)
+    {
+        if (end_ - begin_ >= dst.size()) { // the common case: one record from the buffer
+            std::memcpy(dst.data(), buffer_.get() + begin_, dst.size());
+            begin_ += dst.size();
+            return dst.size();
+        }
+        return read_slow(dst);
+    }
+
+    // The next `size` bytes, fewer only at the end of the file: a view into
+    // the buffer, valid until the next call, or a copy in `scratch` (at
+    // least `size` bytes) when they cross the buffer's end.
+    Bytes next_block(std::size_t size, MutableBytes scratch)
+    {
+        if (end_ - begin_ >= size) {
+            Bytes view(buffer_.get() + begin_, size);
+            begin_ += size;
+            return view;
+        }
+        return scratch.first(read_slow(scratch.first(size)));
+    }
 
     void seek(off_t offset);
     void close();
@@ -36,6 +58,7 @@ public:
     int fd() const { return fd_; }
 
 private:
+    std::size_t read_slow(MutableBytes dst);
     bool refill();
 
     int fd_ = -1;
@@ -56,7 +79,15 @@ public:
     // Creates the file, or truncates an existing one. Returns 0 or the errno.
     int create(const std::string& name, mode_t mode = 0666);
 
-    void write(Bytes data);
+    void write(Bytes data)
+    {
+        if (file_buffer_size - used_ >= data.size()) {
+            std::memcpy(buffer_.get() + used_, data.data(), data.size());
+            used_ += data.size();
+            return;
+        }
+        write_slow(data);
+    }
     void flush();
     // Flushes and asks the system to put the data on the disk.
     void sync();
@@ -67,6 +98,7 @@ public:
     int fd() const { return fd_; }
 
 private:
+    void write_slow(Bytes data);
     void write_all(Bytes data);
 
     int fd_ = -1;

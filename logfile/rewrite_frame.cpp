@@ -97,27 +97,28 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     }
     out.file().write(*new_header);
 
-    std::array<std::uint8_t, max_block_size> record{};
-    const MutableBytes record_room = MutableBytes(record).first(variant.input_record_size);
+    std::array<std::uint8_t, max_block_size> scratch{};
     const bool count_first = variant.progress_count == ProgressCount::records_including_this_one;
     std::uint64_t count = 0;
     std::size_t fragment = 0;
     for (;;) {
-        std::size_t got = in.read(record_room);
-        if (got < record_room.size()) {
-            fragment = got;
+        Bytes record = in.next_block(variant.input_record_size, scratch);
+        if (record.size() < variant.input_record_size) {
+            fragment = record.size();
             break;
         }
         if (count_first)
             ++count;
         if (count % 100 == 0)
             say(stderr, variant.progress, count);
-        if (std::optional<Bytes> kept = steps.record_step(record_room))
+        if (std::optional<Bytes> kept = steps.record_step(record))
             out.file().write(*kept);
         if (!count_first)
             ++count;
     }
 
+    // The new log is complete and on the disk before any line claims success.
+    out.file().sync();
     if (fragment != 0)
         std::fprintf(stderr, "WARNING: ignored %zu trailing bytes that are not a whole record\n", fragment);
     say(stream_of(variant.final_count_stream), variant.final_count, count);

@@ -4,13 +4,6 @@
 
 namespace logfile {
 
-std::string_view get_text(Bytes block, Field field)
-{
-    auto room = block.subspan(field.offset, field.room);
-    auto end = std::find(room.begin(), room.end(), std::uint8_t{0});
-    return {reinterpret_cast<const char*>(room.data()), static_cast<std::size_t>(end - room.begin())};
-}
-
 void put_text(MutableBytes block, Field field, std::string_view text)
 {
     auto room = block.subspan(field.offset, field.room);

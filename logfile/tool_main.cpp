@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "log_error.hpp"
 #include "rewrite_frame.hpp"
 
@@ -10,6 +12,10 @@ namespace logfile {
 
 int tool_main(int argc, char** argv, const ToolInfo& info, RunFunction run)
 {
+    // A progress line every hundred records costs a system call each when
+    // standard error is unbuffered; only a terminal needs to see them at once.
+    if (!::isatty(STDERR_FILENO))
+        std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     try {
         std::optional<std::string> argument;
         if (argc >= 2)

@@ -49,7 +49,7 @@ public:
 
     std::optional<Bytes> record_step(Bytes record) override
     {
-        if (get_text(record, record_v8::call) == own_call_) {
+        if (text_equals(record, record_v8::call, own_call_)) {
             ++removed_;
             return std::nullopt;
         }

@@ -86,3 +86,37 @@ std::string hex_around(const std::string& bytes, std::size_t at)
 }
 
 } // namespace testing_support
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace testing_support {
+
+ReadOnlyDir::ReadOnlyDir(std::string path) : path_(std::move(path))
+{
+    if (::geteuid() == 0) {
+        if (::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            throw std::runtime_error(std::string("bind mount failed: ") + std::strerror(errno));
+        if (::mount(nullptr, path_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            std::string reason = std::strerror(errno);
+            ::umount2(path_.c_str(), MNT_DETACH);
+            throw std::runtime_error("read-only remount failed: " + reason);
+        }
+        mounted_ = true;
+    } else if (::chmod(path_.c_str(), 0555) != 0) {
+        throw std::runtime_error("chmod failed");
+    }
+}
+
+ReadOnlyDir::~ReadOnlyDir()
+{
+    if (mounted_)
+        ::umount2(path_.c_str(), MNT_DETACH);
+    else
+        ::chmod(path_.c_str(), 0755);
+}
+
+} // namespace testing_support

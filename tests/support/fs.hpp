@@ -35,3 +35,22 @@ std::vector<std::string> list_dir(const std::string& path);
 ::testing::AssertionResult same_bytes(const std::string& expected, const std::string& actual);
 
 } // namespace testing_support
+
+namespace testing_support {
+
+// Makes a folder read-only for the program under test: a read-only bind
+// mount when the tests run as root (permission bits do not stop root),
+// the permission bits otherwise.
+class ReadOnlyDir {
+public:
+    explicit ReadOnlyDir(std::string path);
+    ~ReadOnlyDir();
+    ReadOnlyDir(const ReadOnlyDir&) = delete;
+    ReadOnlyDir& operator=(const ReadOnlyDir&) = delete;
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+} // namespace testing_support

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Times the programs on logs of 1,000,000 QSOs against copying the same file,
+# and compares their peak memory at 10,000 and 1,000,000 QSOs.
+# Usage: bench/run.sh BUILD_DIR   (run by hand or with `cmake --build build --target bench`)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zqbench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+make_log="$build/tools/make-sample-log"
+ownpurge="$build/ownpurge/ownpurge"
+
+seconds() { # best wall seconds of three runs of a command, output thrown away;
+  # SETUP, when set, runs before each (not timed)
+  local best="" start end t
+  for _ in 1 2 3; do
+    [ -n "${SETUP:-}" ] && eval "$SETUP"
+    sync
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    t=$(echo "$end - $start" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
+peak_kib() { # peak resident memory of a command, in KiB
+  /usr/bin/time -f '%M' -o "$work/time.out" "$@" >/dev/null 2>&1
+  cat "$work/time.out"
+}
+
+ratio() { echo "scale=2; $1 / $2" | bc -l; }
+
+"$make_log" big.bin 1000000
+"$make_log" small.bin 10000
+printf '%-10s %10s %10s %7s %12s %12s\n' program seconds baseline ratio "KiB(10k)" "KiB(1M)"
+
+base=$(seconds dd if=big.bin of=copy.bin bs=1M conv=fsync)
+t=$(SETUP="cp big.bin BIG.BIN" seconds "$ownpurge" big)
+cp small.bin SMALL.BIN; cp big.bin BIG.BIN
+m_small=$(peak_kib "$ownpurge" small); m_big=$(peak_kib "$ownpurge" big)
+printf '%-10s %10.3f %10.3f %7s %12s %12s\n' ownpurge "$t" "$base" "$(ratio "$t" "$base")" "$m_small" "$m_big"
