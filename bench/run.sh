@@ -10,6 +10,7 @@ cd "$work"
 
 make_log="$build/tools/make-sample-log"
 ownpurge="$build/ownpurge/ownpurge"
+bandrule="$build/bandrule/bandrule"
 
 seconds() { # best wall seconds of three runs of a command, output thrown away;
   # SETUP, when set, runs before each (not timed)
@@ -35,10 +36,18 @@ ratio() { echo "scale=2; $1 / $2" | bc -l; }
 
 "$make_log" big.bin 1000000
 "$make_log" small.bin 10000
-printf '%-10s %10s %10s %7s %12s %12s\n' program seconds baseline ratio "KiB(10k)" "KiB(1M)"
+printf '%-10s %10s %-22s %7s %7s %10s %10s\n' program seconds baseline seconds ratio "KiB(10k)" "KiB(1M)"
+row() { # program, its seconds, baseline name, baseline seconds, memory small, memory big
+  printf '%-10s %10.3f %-22s %7.3f %7s %10s %10s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")" "$5" "$6"
+}
 
 base=$(seconds dd if=big.bin of=copy.bin bs=1M conv=fsync)
 t=$(SETUP="cp big.bin BIG.BIN" seconds "$ownpurge" big)
 cp small.bin SMALL.BIN; cp big.bin BIG.BIN
 m_small=$(peak_kib "$ownpurge" small); m_big=$(peak_kib "$ownpurge" big)
-printf '%-10s %10.3f %10.3f %7s %12s %12s\n' ownpurge "$t" "$base" "$(ratio "$t" "$base")" "$m_small" "$m_big"
+row ownpurge "$t" "dd conv=fsync" "$base" "$m_small" "$m_big"
+
+base=$(seconds cat big.bin)
+t=$(seconds "$bandrule" big)
+m_small=$(peak_kib "$bandrule" small); m_big=$(peak_kib "$bandrule" big)
+row bandrule "$t" "cat >/dev/null" "$base" "$m_small" "$m_big"

@@ -6,11 +6,9 @@
 #include <cstdint>
 
 #include "bytes.hpp"
+#include "files.hpp"
 
 namespace logfile {
-
-class InputFile;
-class OutputFile;
 
 inline constexpr std::size_t header_v8_size = 1024;
 inline constexpr std::size_t record_v8_size = 50;
@@ -93,11 +91,30 @@ inline constexpr std::uint8_t other_station_flag = 0x08;
 inline constexpr std::int32_t time_shift_seconds = 25200;
 
 // Each read returns the number of bytes read; bytes not read keep their value.
-std::size_t read_header_v8(InputFile& in, LogHeaderV8& header);
-void skip_header_v8(InputFile& in);
-std::size_t read_record_v8(InputFile& in, QsoRecordV8& record);
-void write_header_v8(OutputFile& out, const LogHeaderV8& header);
-void write_record_v8(OutputFile& out, const QsoRecordV8& record);
+inline std::size_t read_header_v8(InputFile& in, LogHeaderV8& header)
+{
+    return in.read(header);
+}
+
+inline void skip_header_v8(InputFile& in)
+{
+    in.seek(static_cast<off_t>(header_v8_size));
+}
+
+inline std::size_t read_record_v8(InputFile& in, QsoRecordV8& record)
+{
+    return in.read(record);
+}
+
+inline void write_header_v8(OutputFile& out, const LogHeaderV8& header)
+{
+    out.write(header);
+}
+
+inline void write_record_v8(OutputFile& out, const QsoRecordV8& record)
+{
+    out.write(record);
+}
 
 // True when the block starts its bytes 32 to 35 with "ZQ 8". Takes any block
 // of at least 36 bytes, so that the same test applies to a version 7 header.

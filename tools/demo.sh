@@ -12,4 +12,11 @@ echo
 echo "== ownpurge sample"
 "$OWNPURGE" sample
 echo
+echo "== bandrule sample (the first lines of each pass)"
+"$BANDRULE" sample > bandrule.out 2> bandrule.err
+sed -n '1,6p' bandrule.out
+echo "..."
+grep -A 5 'Now again' bandrule.out
+echo "... $(grep -c '^Band change' bandrule.out) band changes, $(grep -c '^VIOLATION' bandrule.out) violations; the same lines are in SAMPLE.TMR"
+echo
 ls -l

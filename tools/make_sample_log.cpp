@@ -34,7 +34,7 @@ private:
 
 std::string random_call(Dice& dice)
 {
-    static const char* const prefixes[] = {"K", "W", "N", "AA", "VE3", "DL", "G", "F", "EA", "I",
+    static const char* const prefixes[] = {"K", "W", "N", "AA", "VE", "DL", "G", "F", "EA", "I",
                                            "JA", "PY", "LU", "ZS", "VK", "OH", "SM", "OK", "UA", "HA"};
     std::string call = prefixes[dice.roll(20)];
     call += static_cast<char>('0' + dice.roll(10));
@@ -90,10 +90,10 @@ void write_sample(const std::string& name, std::uint64_t records)
         Station& st = stations[which];
         if (st.qsos_left_on_band == 0) {
             st.band = static_cast<std::uint8_t>(1 + (st.band + dice.roll(5)) % 6);
-            st.qsos_left_on_band = which == 0 ? 30 + dice.roll(40) : 3 + dice.roll(12);
+            st.qsos_left_on_band = which == 0 ? 30 + dice.roll(40) : 4 + dice.roll(14);
         }
         --st.qsos_left_on_band;
-        clock += 5 + dice.roll(70);
+        clock += 5 + dice.roll(40);
 
         QsoRecordV8 r{};
         put_text(r, record_v8::call, dice.roll(97) == 0 ? std::string(own_call) : random_call(dice));

@@ -6,5 +6,6 @@
 namespace testing_support {
 
 inline const std::string ownpurge_program = ZQ_OWNPURGE;
+inline const std::string bandrule_program = ZQ_BANDRULE;
 
 } // namespace testing_support

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fs.hpp"
+#include "logs.hpp"
+#include "process.hpp"
+#include "programs.hpp"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string between_passes = "\nNow again for run station\n\n";
+constexpr std::uint8_t other = 0x08;
+
+// The log's time for a time of day on 2024-11-23.
+std::int32_t at(const char* hhmmss)
+{
+    int h = 0, m = 0, s = 0;
+    std::sscanf(hhmmss, "%d:%d:%d", &h, &m, &s);
+    return 1732320000 + 25200 + h * 3600 + m * 60 + s;
+}
+
+
+RunResult run_on(const TempDir& dir, const std::vector<Qso>& qsos)
+{
+    write_file(dir / "LOG.BIN", log_v8(header_v8("K9ZQ"), records_v8(qsos)));
+    return run_program(bandrule_program, {"log"}, {.cwd = dir.path()});
+}
+
+TEST(Bandrule, BandPeriodRule)
+{
+    struct Case {
+        const char* what;
+        std::vector<Qso> qsos; // all of the run station
+        std::string lines; // what the run station's pass shows
+    };
+    const Case cases[] = {
+        {"first QSO on the new band 600 s after the period began",
+         {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:09:59")}, {"C", 3, 0, at("12:10:00")}},
+         "Band change    1   QSO:    3   12:10:00   40  C\n"},
+        {"599 s after",
+         {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:09:59")}, {"C", 3, 0, at("12:09:59")}},
+         "VIOLATION: earliest start time: 12:10:00 C worked at 12:09:59\n"
+         "Band change    1   QSO:    3   12:10:00   40  C\n"},
+        {"old period of exactly 600 s: the new one starts with its last QSO",
+         {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:10:00")}, {"C", 3, 0, at("12:30:00")}},
+         "Band change    1   QSO:    3   12:10:00   40  C\n"},
+        {"quick changes pile up",
+         {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:02:00")}, {"C", 3, 0, at("12:03:00")},
+          {"D", 3, 0, at("12:12:00")}, {"E", 2, 0, at("12:13:00")}},
+         "VIOLATION: earliest start time: 12:10:00 C worked at 12:03:00\n"
+         "Band change    1   QSO:    3   12:10:00   40  C\n"
+         "VIOLATION: earliest start time: 12:20:00 E worked at 12:13:00\n"
+         "Band change    2   QSO:    5   12:20:00   80  E\n"},
+        {"out of time order after a long period: no violation",
+         {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:20:00")}, {"C", 3, 0, at("12:05:00")}},
+         "Band change    1   QSO:    3   12:20:00   40  C\n"},
+        {"a later QSO on the band may be earlier: last_time follows file order",
+         {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:20:00")}, {"B2", 4, 0, at("12:01:00")},
+          {"C", 3, 0, at("12:05:00")}},
+         "VIOLATION: earliest start time: 12:10:00 C worked at 12:05:00\n"
+         "Band change    1   QSO:    4   12:10:00   40  C\n"},
+        {"time 0 shows blanks",
+         {{"A", 4, 0, at("12:00:00")}, {"B", 3, 0, 0}},
+         "VIOLATION: earliest start time: 12:10:00 B worked at   :  :  \n"
+         "Band change    1   QSO:    2   12:10:00   40  B\n"},
+        {"one band only, and a single QSO: no line", {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("13:00:00")}}, ""},
+        {"band names: ALL, 160, and numbers for 7 to 255",
+         {{"A", 1, 0, at("10:00:00")}, {"B", 0, 0, at("11:00:00")}, {"C", 7, 0, at("12:00:00")},
+          {"D", 255, 0, at("13:00:00")}, {"E", 1, 0, at("14:00:00")}},
+         "Band change    1   QSO:    2   10:10:00  ALL  B\n"
+         "Band change    2   QSO:    3   11:00:00    7  C\n"
+         "Band change    3   QSO:    4   12:00:00  255  D\n"
+         "Band change    4   QSO:    5   13:00:00  160  E\n"},
+        {"16-character call, no NUL",
+         {{"A", 4, 0, at("12:00:00")}, {"ABCDEFGHIJKLMNOP", 5, 0, at("12:30:00")}},
+         "Band change    1   QSO:    2   12:10:00   15  ABCDEFGHIJKLMNOP\n"},
+        {"times wrap as signed 32-bit numbers",
+         {{"A", 4, 0, INT32_MAX}, {"B", 3, 0, INT32_MIN}, {"C", 3, 0, INT32_MAX}, {"D", 2, 0, -1}},
+         "VIOLATION: earliest start time: 13:55:51 B worked at 13:45:52\n"
+         "Band change    1   QSO:    2   13:55:51   40  B\n"
+         "Band change    2   QSO:    4   14:05:51   80  D\n"},
+        {"times before 1970", {{"A", 4, 0, 25199}, {"B", 3, 0, -86400}}, 
+         "VIOLATION: earliest start time: 00:09:59 B worked at 17:00:00\n"
+         "Band change    1   QSO:    2   00:09:59   40  B\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RunResult r = run_on(dir, c.qsos);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, between_passes + c.lines);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(Bandrule, TwoPassesScreenAndReport)
+{
+    TempDir dir;
+    RunResult r = run_on(dir, {
+        {"R1", 1, 0x00, at("12:00:00")},
+        {"O1", 2, other, at("12:00:30")},
+        {"R2", 2, 0xF7, at("12:20:00")}, // all flags but the other station's: run station
+        {"O2", 3, 0xFF, at("12:04:00")},
+        {"O3", 6, other, at("12:30:00")},
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "VIOLATION: earliest start time: 12:10:30 O2 worked at 12:04:00\n"
+              "Band change    1   QSO:    2   12:10:30   40  O2\n"
+              "Band change    2   QSO:    3   12:20:30   10  O3\n" +
+                  between_passes +
+                  "Band change    1   QSO:    2   12:10:00   80  R2\n");
+    EXPECT_TRUE(same_bytes("VIOLATION: earliest start time: 12:10:30 O2 worked at 12:04:00\r\n"
+                           "Band change    1   QSO:    2   12:10:30  40  O2\r\n"
+                           "Band change    2   QSO:    3   12:20:30  10  O3\r\n"
+                           "Band change    1   QSO:    2   12:10:00  80  R2\r\n",
+                           read_file(dir / "LOG.TMR")));
+}
+
+TEST(Bandrule, ProgressCountsBothStationsInEachPass)
+{
+    TempDir dir;
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 250; ++i)
+        qsos.push_back({"C" + std::to_string(i), 4, static_cast<std::uint8_t>(i % 3 == 0 ? other : 0), at("12:00:00") + i});
+    RunResult r = run_on(dir, qsos);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "100 qso read\r200 qso read\r100 qso read\r200 qso read\r");
+    EXPECT_EQ(r.out, between_passes);
+}
+
+TEST(Bandrule, NamesOfTheLogAndTheReport)
+{
+    struct Case {
+        std::string argument;
+        std::vector<std::string> files_before;
+        std::string log; // the file read
+        std::string report; // the file written
+    };
+    const Case cases[] = {
+        {"log.bin", {"LOG.BIN"}, "LOG.BIN", "LOG.TMR"},
+        {"x.y.z", {"X.BIN", "X.Y.BIN"}, "X.BIN", "X.TMR"},
+        {"MyLog", {"mylog.bin"}, "mylog.bin", "MYLOG.TMR"},
+        {"mylog", {"mylog.bin", "mylog.tmr"}, "mylog.bin", "mylog.tmr"},
+        {"cq.ww/k9zq.bin", {"cq.ww/K9ZQ.BIN", "cq.BIN"}, "cq.ww/K9ZQ.BIN", "cq.ww/K9ZQ.TMR"},
+    };
+    const std::vector<Qso> qsos = {{"A", 4, 0, at("12:00:00")}, {"B", 3, 0, at("12:30:00")}};
+    const std::string line = "Band change    1   QSO:    2   12:10:00   40  B\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        TempDir dir;
+        for (const std::string& f : c.files_before) {
+            std::filesystem::create_directories(std::filesystem::path(dir / f).parent_path());
+            write_file(dir / f, f == c.log ? log_v8(header_v8(""), records_v8(qsos)) : "stale");
+        }
+        RunResult r = run_program(bandrule_program, {c.argument}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, between_passes + line);
+        EXPECT_EQ(read_file(dir / c.report), "Band change    1   QSO:    2   12:10:00  40  B\r\n");
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, c.files_before.size() + (c.report == "mylog.tmr" ? 0 : 1));
+    }
+}
+
+TEST(Bandrule, ShortLogs)
+{
+    const std::string header = bytes_of(header_v8("K9ZQ"));
+    const std::string qso = bytes_of(record_v8({"B", 3, 0, at("12:30:00")}));
+    struct Case {
+        const char* what;
+        std::string log;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"empty file", "", ""},
+        {"shorter than a header", header.substr(0, 700), ""},
+        {"header only", header, ""},
+        {"a fragment is no record", header + qso + qso.substr(0, 30),
+         "WARNING: ignored 30 trailing bytes that are not a whole record\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "LOG.BIN", c.log);
+        RunResult r = run_program(bandrule_program, {"log"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, between_passes);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_file(dir / "LOG.TMR"), "");
+    }
+}
+
+TEST(Bandrule, Failures)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool log_present;
+        bool report_is_directory;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {"no argument", {}, true, false, "USAGE: filename\n", 2},
+        {"missing log", {"nolog"}, true, false, "Unable to open NOLOG.BIN\n", 1},
+        {"log is a directory", {"dirlog"}, true, false, "Unable to open DIRLOG.BIN\n", 1},
+        {"report cannot be created", {"log"}, true, true, "Unable to create LOG.TMR\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "LOG.BIN", log_v8(header_v8(""), records_v8({{"A", 4}, {"B", 3}})));
+        std::filesystem::create_directory(dir / "DIRLOG.BIN");
+        if (c.report_is_directory)
+            std::filesystem::create_directory(dir / "LOG.TMR");
+        auto before = list_dir(dir.path());
+        RunResult r = run_program(bandrule_program, c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(list_dir(dir.path()), before);
+    }
+}
+
+TEST(Bandrule, FullDiskWhileWritingTheReport)
+{
+    TempDir dir;
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 40000; ++i)
+        qsos.push_back({"C", static_cast<std::uint8_t>(1 + i % 2), 0, at("12:00:00") + i});
+    write_file(dir / "LOG.BIN", log_v8(header_v8(""), records_v8(qsos)));
+    RunResult r = run_program(bandrule_program, {"log"}, {.cwd = dir.path(), .file_size_limit = 100000});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bandrule: cannot write LOG.TMR: File too large\n"), std::string::npos) << r.err.substr(0, 200);
+}
+
+} // namespace
