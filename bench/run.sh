@@ -11,6 +11,8 @@ cd "$work"
 make_log="$build/tools/make-sample-log"
 ownpurge="$build/ownpurge/ownpurge"
 bandrule="$build/bandrule/bandrule"
+lift="$build/lift/lift"
+sink="$build/sink/sink"
 
 seconds() { # best wall seconds of three runs of a command, output thrown away;
   # SETUP, when set, runs before each (not timed)
@@ -51,3 +53,17 @@ base=$(seconds cat big.bin)
 t=$(seconds "$bandrule" big)
 m_small=$(peak_kib "$bandrule" small); m_big=$(peak_kib "$bandrule" big)
 row bandrule "$t" "cat >/dev/null" "$base" "$m_small" "$m_big"
+
+# sink takes the version 8 logs down; lift takes copies of the results up.
+base=$(seconds dd if=big.bin of=copy.bin bs=1M conv=fsync)
+t=$(SETUP="cp big.bin big8.bin" seconds "$sink" big8)
+cp small.bin small8.bin; cp big.bin big8.bin
+m_small=$(peak_kib "$sink" small8); m_big=$(peak_kib "$sink" big8)
+row sink "$t" "dd conv=fsync" "$base" "$m_small" "$m_big"
+
+cp big8.bin big7.bin.keep; cp small8.bin small7.bin.keep
+base=$(seconds dd if=big7.bin.keep of=copy.bin bs=1M conv=fsync)
+t=$(SETUP="cp big7.bin.keep big7.bin" seconds "$lift" big7)
+cp small7.bin.keep small7.bin; cp big7.bin.keep big7.bin
+m_small=$(peak_kib "$lift" small7); m_big=$(peak_kib "$lift" big7)
+row lift "$t" "dd conv=fsync" "$base" "$m_small" "$m_big"

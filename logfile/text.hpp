@@ -33,6 +33,14 @@ inline bool text_equals(Bytes block, Field field, std::string_view text)
 // its bytes and one NUL; otherwise its first room-many bytes and no NUL.
 // The bytes of the field behind the NUL, and everything outside the field,
 // are left as they are.
-void put_text(MutableBytes block, Field field, std::string_view text);
+inline void put_text(MutableBytes block, Field field, std::string_view text)
+{
+    std::uint8_t* room = block.data() + field.offset;
+    const std::size_t n = text.size() < field.room ? text.size() : field.room;
+    for (std::size_t i = 0; i < n; ++i)
+        room[i] = static_cast<std::uint8_t>(text[i]);
+    if (n < field.room)
+        room[n] = 0;
+}
 
 } // namespace logfile

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "log_v8.hpp"
-#include "rewrite_frame.hpp"
+#include "rewrite_variants.hpp"
 #include "text.hpp"
 
 namespace ownpurge {
@@ -14,29 +14,6 @@ namespace ownpurge {
 namespace {
 
 using namespace logfile;
-
-constexpr RewriteVariant variant{
-    .banner_before_argument = nullptr,
-    .banner_after_argument =
-        "OWNPURGE Version 1.0\n"
-        "OWNPURGE removes all instances of your own call from a log.\n"
-        "An untouched copy of your NAME.BIN file will be left in NAME.OLD.\n"
-        "Use your own call as a filler in any QSO you wish to delete.\n"
-        "Run OWNPURGE after the contest to remove your own call.\n\n",
-    .upper_case_base_name = true,
-    .log_extension = ".BIN",
-    .new_extension = ".NEW",
-    .old_extension = ".OLD",
-    .input_header_size = header_v8_size,
-    .input_record_size = record_v8_size,
-    .input_open_failure = {"MERGE: cannot open ", "...aborting\n"},
-    .output_open_failure = {"MERGE: cannot open output ", "...aborting\n"},
-    .progress = {"", " calls processed\r"},
-    .progress_count = ProgressCount::records_including_this_one,
-    .final_count = {"", " calls processed\n"},
-    .final_count_stream = Stream::standard_output,
-    .report_replacement = false,
-};
 
 class OwnCallSteps : public RewriteSteps {
 public:
@@ -76,7 +53,7 @@ private:
 logfile::Outcome run(const std::optional<std::string>& argument)
 {
     OwnCallSteps steps;
-    return run_log_rewrite(argument, variant, steps);
+    return run_log_rewrite(argument, ownpurge_variant, steps);
 }
 
 } // namespace ownpurge

@@ -28,7 +28,7 @@ std::int32_t at(const char* hhmmss)
 
 RunResult run_on(const TempDir& dir, const std::vector<Qso>& qsos)
 {
-    write_file(dir / "LOG.BIN", log_v8(header_v8("K9ZQ"), records_v8(qsos)));
+    write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos)));
     return run_program(bandrule_program, {"log"}, {.cwd = dir.path()});
 }
 
@@ -157,7 +157,7 @@ TEST(Bandrule, NamesOfTheLogAndTheReport)
         TempDir dir;
         for (const std::string& f : c.files_before) {
             std::filesystem::create_directories(std::filesystem::path(dir / f).parent_path());
-            write_file(dir / f, f == c.log ? log_v8(header_v8(""), records_v8(qsos)) : "stale");
+            write_file(dir / f, f == c.log ? log_v8(make_header_v8(""), make_records_v8(qsos)) : "stale");
         }
         RunResult r = run_program(bandrule_program, {c.argument}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
@@ -172,8 +172,8 @@ TEST(Bandrule, NamesOfTheLogAndTheReport)
 
 TEST(Bandrule, ShortLogs)
 {
-    const std::string header = bytes_of(header_v8("K9ZQ"));
-    const std::string qso = bytes_of(record_v8({"B", 3, 0, at("12:30:00")}));
+    const std::string header = bytes_of(make_header_v8("K9ZQ"));
+    const std::string qso = bytes_of(make_record_v8({"B", 3, 0, at("12:30:00")}));
     struct Case {
         const char* what;
         std::string log;
@@ -217,7 +217,7 @@ TEST(Bandrule, Failures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        write_file(dir / "LOG.BIN", log_v8(header_v8(""), records_v8({{"A", 4}, {"B", 3}})));
+        write_file(dir / "LOG.BIN", log_v8(make_header_v8(""), make_records_v8({{"A", 4}, {"B", 3}})));
         std::filesystem::create_directory(dir / "DIRLOG.BIN");
         if (c.report_is_directory)
             std::filesystem::create_directory(dir / "LOG.TMR");
@@ -236,7 +236,7 @@ TEST(Bandrule, FullDiskWhileWritingTheReport)
     std::vector<Qso> qsos;
     for (int i = 0; i < 40000; ++i)
         qsos.push_back({"C", static_cast<std::uint8_t>(1 + i % 2), 0, at("12:00:00") + i});
-    write_file(dir / "LOG.BIN", log_v8(header_v8(""), records_v8(qsos)));
+    write_file(dir / "LOG.BIN", log_v8(make_header_v8(""), make_records_v8(qsos)));
     RunResult r = run_program(bandrule_program, {"log"}, {.cwd = dir.path(), .file_size_limit = 100000});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bandrule: cannot write LOG.TMR: File too large\n"), std::string::npos) << r.err.substr(0, 200);

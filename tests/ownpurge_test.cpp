@@ -42,11 +42,11 @@ struct Purge {
 Purge purge_fixture()
 {
     Purge p;
-    auto header = header_v8("K9ZQ");
+    auto header = make_header_v8("K9ZQ");
     std::vector<QsoRecordV8> all, kept;
     for (int i = 0; i < 250; ++i) {
         std::string call = i % 7 == 3 ? "K9ZQ" : i % 50 == 1 ? "k9zq" : i % 50 == 2 ? "K9ZQ/P" : "DL" + std::to_string(i);
-        auto r = record_v8({call, static_cast<std::uint8_t>(1 + i % 6), 0, 1000000 + i});
+        auto r = make_record_v8({call, static_cast<std::uint8_t>(1 + i % 6), 0, 1000000 + i});
         all.push_back(r);
         if (call == "K9ZQ")
             ++p.removed;
@@ -111,10 +111,10 @@ TEST(Ownpurge, ComparesWholeTextsByTheTextRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        auto header = header_v8(c.station_call);
+        auto header = make_header_v8(c.station_call);
         std::vector<QsoRecordV8> all, kept;
         for (std::size_t i = 0; i < c.calls.size(); ++i) {
-            all.push_back(record_v8({c.calls[i]}));
+            all.push_back(make_record_v8({c.calls[i]}));
             if (c.kept[i])
                 kept.push_back(all.back());
         }
@@ -131,10 +131,10 @@ TEST(Ownpurge, ComparesWholeTextsByTheTextRule)
 
 TEST(Ownpurge, ShortFilesAndFragments)
 {
-    const auto header = header_v8("K9ZQ");
+    const auto header = make_header_v8("K9ZQ");
     const std::string header_bytes = bytes_of(header);
-    const std::string w1aw = bytes_of(record_v8({"W1AW"}));
-    const std::string own = bytes_of(record_v8({"K9ZQ"}));
+    const std::string w1aw = bytes_of(make_record_v8({"W1AW"}));
+    const std::string own = bytes_of(make_record_v8({"K9ZQ"}));
     struct Case {
         const char* what;
         std::string log;
@@ -238,8 +238,8 @@ TEST(Ownpurge, FullDiskWhileWritingLeavesEverythingAsItWas)
         TempDir dir;
         std::vector<QsoRecordV8> records;
         for (int i = 0; i < c.qsos; ++i)
-            records.push_back(record_v8({"W" + std::to_string(i)}));
-        Untouched before{dir, log_v8(header_v8("K9ZQ"), records), "an earlier backup"};
+            records.push_back(make_record_v8({"W" + std::to_string(i)}));
+        Untouched before{dir, log_v8(make_header_v8("K9ZQ"), records), "an earlier backup"};
         write_file(dir / "LOG.BIN", before.log);
         write_file(dir / "LOG.OLD", before.backup);
 
@@ -256,7 +256,7 @@ TEST(Ownpurge, FolderThatCannotBeWritten)
 {
     TempDir dir;
     std::filesystem::create_directory(dir / "ro");
-    Untouched before{dir, log_v8(header_v8("K9ZQ"), records_v8({{"K9ZQ"}})), ""};
+    Untouched before{dir, log_v8(make_header_v8("K9ZQ"), make_records_v8({{"K9ZQ"}})), ""};
     write_file(dir / "ro/LOG.BIN", before.log);
     {
         ReadOnlyDir read_only(dir / "ro");
@@ -283,7 +283,7 @@ TEST(Ownpurge, DirectoriesInPlaceOfFiles)
     {
         SCOPED_TRACE("the backup is a directory");
         TempDir dir;
-        Untouched before{dir, log_v8(header_v8("K9ZQ"), records_v8({{"K9ZQ"}, {"W1AW"}})), ""};
+        Untouched before{dir, log_v8(make_header_v8("K9ZQ"), make_records_v8({{"K9ZQ"}, {"W1AW"}})), ""};
         write_file(dir / "LOG.BIN", before.log);
         std::filesystem::create_directories(dir / "LOG.OLD/inside");
         RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});

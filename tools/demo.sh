@@ -19,4 +19,11 @@ echo "..."
 grep -A 5 'Now again' bandrule.out
 echo "... $(grep -c '^Band change' bandrule.out) band changes, $(grep -c '^VIOLATION' bandrule.out) violations; the same lines are in SAMPLE.TMR"
 echo
+echo "== sink sample, then lift sample: down to version 7 and back up"
+"$SINK" sample
+echo "sample.bin is now $(wc -c < sample.bin) bytes (version 7)"
+"$LIFT" sample
+echo "sample.bin is again $(wc -c < sample.bin) bytes (version 8)"
+echo "its header now reads: $(dd if=sample.bin bs=1 skip=32 count=9 2>/dev/null)"
+echo
 ls -l

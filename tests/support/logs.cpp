@@ -6,7 +6,7 @@ namespace testing_support {
 
 using namespace logfile;
 
-LogHeaderV8 header_v8(std::string_view station_call)
+LogHeaderV8 make_header_v8(std::string_view station_call)
 {
     LogHeaderV8 h{};
     put_text(h, header_v8::text0, "TEST LOG");
@@ -18,7 +18,7 @@ LogHeaderV8 header_v8(std::string_view station_call)
     return h;
 }
 
-QsoRecordV8 record_v8(const Qso& qso)
+QsoRecordV8 make_record_v8(const Qso& qso)
 {
     QsoRecordV8 r{};
     put_text(r, record_v8::call, qso.call);
@@ -31,11 +31,11 @@ QsoRecordV8 record_v8(const Qso& qso)
     return r;
 }
 
-std::vector<QsoRecordV8> records_v8(const std::vector<Qso>& qsos)
+std::vector<QsoRecordV8> make_records_v8(const std::vector<Qso>& qsos)
 {
     std::vector<QsoRecordV8> out;
     for (const Qso& q : qsos)
-        out.push_back(record_v8(q));
+        out.push_back(make_record_v8(q));
     return out;
 }
 

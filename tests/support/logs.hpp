@@ -18,9 +18,9 @@ struct Qso {
 };
 
 // A header with a version mark, a few texts and the given own call.
-logfile::LogHeaderV8 header_v8(std::string_view station_call);
-logfile::QsoRecordV8 record_v8(const Qso& qso);
-std::vector<logfile::QsoRecordV8> records_v8(const std::vector<Qso>& qsos);
+logfile::LogHeaderV8 make_header_v8(std::string_view station_call);
+logfile::QsoRecordV8 make_record_v8(const Qso& qso);
+std::vector<logfile::QsoRecordV8> make_records_v8(const std::vector<Qso>& qsos);
 
 std::string bytes_of(logfile::Bytes block);
 std::string log_v8(const logfile::LogHeaderV8& header, const std::vector<logfile::QsoRecordV8>& records);

@@ -1,0 +1,39 @@
+// The code tables of the six coded header fields. A version 7 header holds
+// the code text, a version 8 header the row number.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace logfile {
+
+struct CodeRow {
+    std::string_view code; // trailing blanks belong to the code
+    std::string_view description;
+};
+
+struct CodeTable {
+    const char* field; // the header field that uses the table
+    std::span<const CodeRow> rows;
+};
+
+// The first row whose code begins with `text` (exact bytes, blanks and case
+// count); the empty text finds row 0.
+std::optional<std::uint8_t> find_code(const CodeTable& table, std::string_view text);
+
+// The whole code of a row below the table's row count.
+std::string_view code_at(const CodeTable& table, std::size_t row);
+
+extern const CodeTable contest_table;
+extern const CodeTable mode_table;
+extern const CodeTable category_table;
+extern const CodeTable radio_table;
+extern const CodeTable port_table;
+// The converters spell network row 3 differently.
+extern const CodeTable lift_network_table; // "Remote"
+extern const CodeTable sink_network_table; // "REMOTE"
+
+} // namespace logfile

@@ -1,0 +1,78 @@
+// The version 7 log: a 398-byte header, then one 37-byte record per QSO.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "bytes.hpp"
+
+namespace logfile {
+
+inline constexpr std::size_t header_v7_size = 398;
+inline constexpr std::size_t record_v7_size = 37;
+
+using LogHeaderV7 = std::array<std::uint8_t, header_v7_size>;
+using QsoRecordV7 = std::array<std::uint8_t, record_v7_size>;
+
+namespace header_v7 {
+inline constexpr Field text0{0, 9};
+inline constexpr Field word9{9, 2};
+inline constexpr Field byte11{11, 1};
+inline constexpr Field spare12{12, 8};
+inline constexpr Field station_call{20, 14};
+inline constexpr Field text34{34, 30};
+inline constexpr Field text64{64, 40};
+inline constexpr Field text104{104, 27};
+inline constexpr Field text131{131, 3};
+inline constexpr Field text134{134, 20};
+inline constexpr Field words154{154, 8};
+inline constexpr Field contest_code{162, 5};
+inline constexpr Field mode_code{167, 4};
+inline constexpr Field category_code{171, 3};
+inline constexpr Field network_code{174, 4};
+inline constexpr Field radio_code{178, 18};
+inline constexpr Field switch_bits196{196, 1};
+inline constexpr Field switch_bits197{197, 1};
+inline constexpr Field port_code{198, 5};
+inline constexpr Field text203{203, 35};
+inline constexpr Field text238{238, 20};
+inline constexpr Field text258{258, 26};
+inline constexpr Field text284{284, 6};
+inline constexpr Field digit290{290, 1};
+inline constexpr Field spare291{291, 4};
+inline constexpr Field text295{295, 5};
+inline constexpr Field text300{300, 10};
+inline constexpr Field text310{310, 12};
+inline constexpr Field text322{322, 46};
+inline constexpr Field text368{368, 10};
+inline constexpr Field text378{378, 20};
+
+inline constexpr std::array layout{
+    text0, word9, byte11, spare12, station_call, text34, text64, text104, text131, text134, words154,
+    contest_code, mode_code, category_code, network_code, radio_code, switch_bits196, switch_bits197,
+    port_code, text203, text238, text258, text284, digit290, spare291, text295, text300, text310,
+    text322, text368, text378,
+};
+static_assert(covers_exactly(layout, header_v7_size));
+} // namespace header_v7
+
+namespace record_v7 {
+inline constexpr Field opaque0{0, 2};
+inline constexpr Field opaque2{2, 4};
+inline constexpr Field opaque6{6, 4};
+inline constexpr Field time{10, 4};
+inline constexpr Field flags{14, 1};
+inline constexpr Field band_mode{15, 1}; // band in the low 4 bits, mode in the high 4
+inline constexpr Field call{16, 14};
+inline constexpr Field text30{30, 5};
+inline constexpr Field opaque35{35, 1};
+inline constexpr Field opaque36{36, 1};
+
+inline constexpr std::array layout{
+    opaque0, opaque2, opaque6, time, flags, band_mode, call, text30, opaque35, opaque36,
+};
+static_assert(covers_exactly(layout, record_v7_size));
+} // namespace record_v7
+
+} // namespace logfile

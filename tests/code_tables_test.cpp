@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "code_tables.hpp"
+
+namespace {
+
+using namespace logfile;
+
+TEST(FindCode, FirstRowThatTheTextBegins)
+{
+    struct Case {
+        const CodeTable& table;
+        std::string text;
+        std::optional<int> row;
+    };
+    const Case cases[] = {
+        // The empty text: row 0 everywhere.
+        {contest_table, "", 0}, {mode_table, "", 0}, {category_table, "", 0},
+        {lift_network_table, "", 0}, {radio_table, "", 0}, {port_table, "", 0},
+        // Codes without their trailing blanks, and whole.
+        {mode_table, "CW", 0}, {mode_table, "SSB", 1}, {mode_table, "RTTY", 2}, {mode_table, "RTTY ", 2},
+        {radio_table, "TS440", 1}, {port_table, "COM1", 1}, {port_table, "COM4 ", 4}, {contest_table, "WPX", 2},
+        {category_table, "QRP", 5}, {radio_table, "FT1000", 13},
+        // Longer than the code: no row.
+        {mode_table, "CW    ", std::nullopt}, {radio_table, "FT1000 ", std::nullopt},
+        {port_table, "COM1  ", std::nullopt},
+        // The earliest of several rows.
+        {category_table, "S", 0}, {category_table, "M", 2}, {contest_table, "AR", 3}, {contest_table, "A", 3},
+        {contest_table, "C", 0}, {port_table, "COM", 1}, {port_table, "LPT", 5}, {radio_table, "IC7", 5},
+        {radio_table, "FT", 11}, {category_table, "Q", 5},
+        // Case and blanks count.
+        {lift_network_table, "Remote", 3}, {lift_network_table, "Rem", 3}, {lift_network_table, "R", 3},
+        {lift_network_table, "Remo", 3}, {lift_network_table, "REMOTE", std::nullopt},
+        {lift_network_table, "RE", std::nullopt}, {sink_network_table, "REMOTE", 3},
+        {contest_table, "cqww", std::nullopt}, {contest_table, " CQWW", std::nullopt},
+        {contest_table, "XYZ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table.field) + " \"" + c.text + "\"");
+        std::optional<std::uint8_t> found = find_code(c.table, c.text);
+        EXPECT_EQ(found ? std::optional<int>(*found) : std::nullopt, c.row);
+    }
+}
+
+TEST(CodeAt, WholeCodeWithTrailingBlanks)
+{
+    EXPECT_EQ(code_at(mode_table, 0), "CW   ");
+    EXPECT_EQ(code_at(contest_table, 7), "SS  ");
+    EXPECT_EQ(code_at(lift_network_table, 3), "Remote");
+    EXPECT_EQ(code_at(sink_network_table, 3), "REMOTE");
+    EXPECT_EQ(code_at(radio_table, 11), "FT890");
+    EXPECT_EQ(code_at(port_table, 6), "LPT2");
+
+    struct Count {
+        const CodeTable& table;
+        std::size_t rows;
+    };
+    for (const Count& c : {Count{contest_table, 15}, Count{mode_table, 3}, Count{category_table, 11},
+                           Count{lift_network_table, 4}, Count{sink_network_table, 4}, Count{radio_table, 14},
+                           Count{port_table, 7}}) {
+        SCOPED_TRACE(c.table.field);
+        EXPECT_EQ(c.table.rows.size(), c.rows);
+        // Every code finds its own row: no code is hidden behind an earlier one.
+        for (std::size_t row = 0; row < c.rows; ++row)
+            EXPECT_EQ(find_code(c.table, code_at(c.table, row)), row);
+    }
+}
+
+} // namespace
