@@ -19,6 +19,9 @@ echo "..."
 grep -A 5 'Now again' bandrule.out
 echo "... $(grep -c '^Band change' bandrule.out) band changes, $(grep -c '^VIOLATION' bandrule.out) violations; the same lines are in SAMPLE.TMR"
 echo
+echo "== echo sample | bandcut"
+echo sample | "$BANDCUT"
+echo
 echo "== sink sample, then lift sample: down to version 7 and back up"
 "$SINK" sample
 echo "sample.bin is now $(wc -c < sample.bin) bytes (version 7)"

@@ -6,6 +6,7 @@
 namespace testing_support {
 
 inline const std::string ownpurge_program = ZQ_OWNPURGE;
+inline const std::string bandcut_program = ZQ_BANDCUT;
 inline const std::string bandrule_program = ZQ_BANDRULE;
 inline const std::string lift_program = ZQ_LIFT;
 inline const std::string sink_program = ZQ_SINK;

@@ -1,0 +1,46 @@
+// The text screen: a console of 16 colours, rows and columns counted from
+// 1. On a terminal it speaks ANSI escape sequences; elsewhere it writes the
+// plain text only. It keeps the cursor's column itself, so that moving to a
+// column works the same both ways.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace bandcut {
+
+class Screen {
+public:
+    Screen(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+    // Leaves the terminal in its own colours, the cursor on a fresh line.
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool terminal() const { return terminal_; }
+
+    // Clears the screen in the colours in force; the cursor goes home.
+    void clear();
+    // Colours of the DOS text palette for everything printed afterwards.
+    void colors(int foreground, int background);
+    void text(std::string_view t);
+    void new_line();
+    // Blanks up to column n, on the next line if the cursor is beyond it.
+    void to_column(int n);
+    // Terminal only: remember where the cursor stands, and go back there.
+    void mark();
+    void return_to_mark();
+    // The user's Enter has taken the cursor to the next line.
+    void line_entered() { column_ = 1; }
+    // A line of its own.
+    void message(std::string_view t);
+    void flush() { std::fflush(out_); }
+
+private:
+    std::FILE* out_;
+    bool terminal_;
+    int column_ = 1;
+    int marked_column_ = 1;
+};
+
+} // namespace bandcut
