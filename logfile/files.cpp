@@ -18,30 +18,25 @@ void fail_errno(const std::string& what, const std::string& name, int error)
     throw LogError("cannot " + what + " " + name + ": " + std::strerror(error), error);
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), buffer_(std::move(other.buffer_)),
-      begin_(other.begin_), end_(other.end_)
-{
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
     if (this != &other) {
         if (fd_ >= 0)
             ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        name_ = std::move(other.name_);
-        buffer_ = std::move(other.buffer_);
-        begin_ = other.begin_;
-        end_ = other.end_;
+        fd_ = other.release();
     }
     return *this;
 }
 
-InputFile::~InputFile()
+Descriptor::~Descriptor()
 {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+int Descriptor::release()
+{
+    return std::exchange(fd_, -1);
 }
 
 int InputFile::open(const std::string& name)
@@ -49,15 +44,13 @@ int InputFile::open(const std::string& name)
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
+    Descriptor opened(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return error;
-    }
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = fd;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    fd_ = std::move(opened);
     name_ = name;
     if (!buffer_)
         buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
@@ -68,7 +61,7 @@ int InputFile::open(const std::string& name)
 bool InputFile::refill()
 {
     for (;;) {
-        ssize_t n = ::read(fd_, buffer_.get(), file_buffer_size);
+        ssize_t n = ::read(fd_.get(), buffer_.get(), file_buffer_size);
         if (n >= 0) {
             begin_ = 0;
             end_ = static_cast<std::size_t>(n);
@@ -95,41 +88,16 @@ std::size_t InputFile::read_slow(MutableBytes dst)
 
 void InputFile::seek(off_t offset)
 {
-    if (::lseek(fd_, offset, SEEK_SET) < 0)
+    if (::lseek(fd_.get(), offset, SEEK_SET) < 0)
         fail_errno("seek in", name_, errno);
     begin_ = end_ = 0;
 }
 
 void InputFile::close()
 {
-    int fd = std::exchange(fd_, -1);
+    int fd = fd_.release();
     if (fd >= 0 && ::close(fd) != 0)
         fail_errno("close", name_, errno);
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), buffer_(std::move(other.buffer_)),
-      used_(std::exchange(other.used_, 0))
-{
-}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        name_ = std::move(other.name_);
-        buffer_ = std::move(other.buffer_);
-        used_ = std::exchange(other.used_, 0);
-    }
-    return *this;
-}
-
-OutputFile::~OutputFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
 }
 
 int OutputFile::create(const std::string& name, mode_t mode)
@@ -137,9 +105,7 @@ int OutputFile::create(const std::string& name, mode_t mode)
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
         return errno;
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = fd;
+    fd_ = Descriptor(fd);
     name_ = name;
     if (!buffer_)
         buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
@@ -150,7 +116,7 @@ int OutputFile::create(const std::string& name, mode_t mode)
 void OutputFile::write_all(Bytes data)
 {
     while (!data.empty()) {
-        ssize_t n = ::write(fd_, data.data(), data.size());
+        ssize_t n = ::write(fd_.get(), data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -186,14 +152,14 @@ void OutputFile::flush()
 void OutputFile::sync()
 {
     flush();
-    if (::fsync(fd_) != 0)
+    if (::fsync(fd_.get()) != 0)
         fail_errno("sync", name_, errno);
 }
 
 void OutputFile::close()
 {
     flush();
-    int fd = std::exchange(fd_, -1);
+    int fd = fd_.release();
     if (fd >= 0 && ::close(fd) != 0)
         fail_errno("close", name_, errno);
 }

@@ -15,12 +15,26 @@ namespace logfile {
 
 inline constexpr std::size_t file_buffer_size = 1024 * 1024;
 
+// Owns an open descriptor; closing it on destruction reports nothing, so the
+// normal path closes it through release() and checks the result.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    ~Descriptor();
+
+    int get() const { return fd_; }
+    int release();
+
+private:
+    int fd_ = -1;
+};
+
 class InputFile {
 public:
     InputFile() = default;
-    InputFile(InputFile&&) noexcept;
-    InputFile& operator=(InputFile&&) noexcept;
-    ~InputFile();
 
     // Opens an existing file for reading. Returns 0, or the errno of the
     // failure; a directory fails with EISDIR.
@@ -55,13 +69,13 @@ public:
     void close();
 
     const std::string& name() const { return name_; }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
     std::size_t read_slow(MutableBytes dst);
     bool refill();
 
-    int fd_ = -1;
+    Descriptor fd_;
     std::string name_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t begin_ = 0;
@@ -71,10 +85,6 @@ private:
 class OutputFile {
 public:
     OutputFile() = default;
-    OutputFile(OutputFile&&) noexcept;
-    OutputFile& operator=(OutputFile&&) noexcept;
-    // Closes without reporting; the owner calls close() on the normal path.
-    ~OutputFile();
 
     // Creates the file, or truncates an existing one. Returns 0 or the errno.
     int create(const std::string& name, mode_t mode = 0666);
@@ -93,15 +103,14 @@ public:
     void sync();
     void close();
 
-    bool is_open() const { return fd_ >= 0; }
     const std::string& name() const { return name_; }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
     void write_slow(Bytes data);
     void write_all(Bytes data);
 
-    int fd_ = -1;
+    Descriptor fd_;
     std::string name_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;

@@ -95,14 +95,6 @@ LogHeaderV8 full_header_v8()
     return h;
 }
 
-std::string log_v7(const LogHeaderV7& header, const std::vector<QsoRecordV7>& records = {})
-{
-    std::string out = bytes_of(header);
-    for (const QsoRecordV7& r : records)
-        out += bytes_of(r);
-    return out;
-}
-
 RunResult lift_in(const TempDir& dir, const std::string& log)
 {
     write_file(dir / "mylog.bin", log);

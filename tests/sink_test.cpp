@@ -94,14 +94,6 @@ LogHeaderV7 full_header_v7()
     return h;
 }
 
-std::string bytes_v7(const LogHeaderV7& header, const std::vector<QsoRecordV7>& records = {})
-{
-    std::string out = bytes_of(header);
-    for (const QsoRecordV7& r : records)
-        out += bytes_of(r);
-    return out;
-}
-
 RunResult sink_in(const TempDir& dir, const std::string& log)
 {
     write_file(dir / "mylog.bin", log);
@@ -189,7 +181,7 @@ TEST(Sink, HeaderFieldByField)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, banner);
         EXPECT_EQ(r.err, c.warnings + "0 calls read\n" + replaced);
-        EXPECT_TRUE(same_bytes(bytes_v7(v7), read_file(dir / "mylog.bin")));
+        EXPECT_TRUE(same_bytes(log_v7(v7), read_file(dir / "mylog.bin")));
         EXPECT_TRUE(same_bytes(bytes_of(v8), read_file(dir / "mylog.old")));
     }
 }
@@ -255,7 +247,7 @@ TEST(Sink, RecordsReuseTheOutputRecord)
     RunResult r = sink_in(dir, log_v8(header, v8));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "0 calls read\r3 calls read\n" + replaced);
-    EXPECT_TRUE(same_bytes(bytes_v7(header7, {r1, r2, r3}), read_file(dir / "mylog.bin")));
+    EXPECT_TRUE(same_bytes(log_v7(header7, {r1, r2, r3}), read_file(dir / "mylog.bin")));
 }
 
 TEST(Sink, ModeNibbleFromTheHeaderOrFromEachQso)
@@ -319,12 +311,12 @@ TEST(Sink, VersionTestAndShortFiles)
     const Case cases[] = {
         {"ZQ 7", bytes_of(v7_mark), "MYLOG.BIN is not a Version 8 log!\n", 1, bytes_of(v7_mark), true},
         {"empty file", "", "MYLOG.BIN is not a Version 8 log!\n", 1, "", true},
-        {"a version 7 log", bytes_v7(full_header_v7()), "MYLOG.BIN is not a Version 8 log!\n", 1,
-         bytes_v7(full_header_v7()), true},
-        {"only as far as the version mark", mark_only, "0 calls read\n" + replaced, 0, bytes_v7(from_mark), false},
+        {"a version 7 log", log_v7(full_header_v7()), "MYLOG.BIN is not a Version 8 log!\n", 1,
+         log_v7(full_header_v7()), true},
+        {"only as far as the version mark", mark_only, "0 calls read\n" + replaced, 0, log_v7(from_mark), false},
         {"header and a fragment", bytes_of(full_header_v8()) + "0123456789",
          "WARNING: ignored 10 trailing bytes that are not a whole record\n0 calls read\n" + replaced, 0,
-         bytes_v7(full_header_v7()), false},
+         log_v7(full_header_v7()), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -44,12 +44,27 @@ std::string bytes_of(Bytes block)
     return {reinterpret_cast<const char*>(block.data()), block.size()};
 }
 
-std::string log_v8(const LogHeaderV8& header, const std::vector<QsoRecordV8>& records)
+namespace {
+
+template <class Header, class Record>
+std::string log_bytes(const Header& header, const std::vector<Record>& records)
 {
     std::string out = bytes_of(header);
-    for (const QsoRecordV8& r : records)
+    for (const Record& r : records)
         out += bytes_of(r);
     return out;
+}
+
+} // namespace
+
+std::string log_v8(const LogHeaderV8& header, const std::vector<QsoRecordV8>& records)
+{
+    return log_bytes(header, records);
+}
+
+std::string log_v7(const LogHeaderV7& header, const std::vector<QsoRecordV7>& records)
+{
+    return log_bytes(header, records);
 }
 
 } // namespace testing_support

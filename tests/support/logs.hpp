@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_v7.hpp"
 #include "log_v8.hpp"
 
 namespace testing_support {
@@ -24,5 +25,6 @@ std::vector<logfile::QsoRecordV8> make_records_v8(const std::vector<Qso>& qsos);
 
 std::string bytes_of(logfile::Bytes block);
 std::string log_v8(const logfile::LogHeaderV8& header, const std::vector<logfile::QsoRecordV8>& records);
+std::string log_v7(const logfile::LogHeaderV7& header, const std::vector<logfile::QsoRecordV7>& records = {});
 
 } // namespace testing_support
