@@ -64,16 +64,20 @@ LogFileNames log_file_names(const std::string& base_name, const RewriteVariant& 
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
                         RewriteSteps& steps)
 {
-    if (variant.banner_before_argument)
+    // Standard error may be buffered (see tool_main); where both streams
+    // go to one file, the lines still come in the order they were printed.
+    if (variant.banner_before_argument) {
         std::fputs(variant.banner_before_argument, stdout);
+        std::fflush(stdout);
+    }
     if (!argument) {
         std::fputs("USAGE: filename\n", stderr);
         return Outcome::usage_error;
     }
-    if (variant.banner_after_argument)
+    if (variant.banner_after_argument) {
         std::fputs(variant.banner_after_argument, stdout);
-    // The progress lines on standard error come after the banner.
-    std::fflush(stdout);
+        std::fflush(stdout);
+    }
 
     const LogFileNames names = log_file_names(log_base_name(*argument, variant.upper_case_base_name), variant);
 
@@ -119,6 +123,7 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
 
     // The new log is complete and on the disk before any line claims success.
     out.file().sync();
+    std::fflush(stderr);
     if (fragment != 0)
         std::fprintf(stderr, "WARNING: ignored %zu trailing bytes that are not a whole record\n", fragment);
     say(stream_of(variant.final_count_stream), variant.final_count, count);
