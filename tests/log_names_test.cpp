@@ -35,7 +35,7 @@ TEST(LogBaseName, CutsTheFilePartOnly)
         {"..\\logs\\mylog.bin", false, "..\\logs\\mylog"},
         {"mylog", true, "MYLOG"},
         {"Dir.x/MyLog.bin", true, "Dir.x/MYLOG"},
-        {"/tmp/k9zq-\xe4.bin", true, "/tmp/K9ZQ-\xe4"},
+        {"/logs/k9zq-\xe4.bin", true, "/logs/K9ZQ-\xe4"},
         {"logs/", true, "logs/"},
     };
     for (const Case& c : cases) {
