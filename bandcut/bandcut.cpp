@@ -89,7 +89,7 @@ std::optional<std::string> ask_name(Screen& screen)
             reply.remove_suffix(1);
         // A terminal echoes the reply and its Enter; elsewhere the line end
         // stands in for them.
-        if (screen.terminal())
+        if (screen.terminal() && ::isatty(STDIN_FILENO) == 1)
             screen.line_entered();
         else
             screen.new_line();

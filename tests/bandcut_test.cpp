@@ -243,4 +243,22 @@ TEST(Bandcut, WhatTheUserSeesOnTheScreen)
         EXPECT_EQ(pane.rows[i], "") << "row " << i + 1;
 }
 
+TEST(Bandcut, ReplyPipedInWhileTheScreenIsATerminal)
+{
+    TempDir dir;
+    write_file(dir / "MYLOG.BIN", log_with_bands({3, 3, 5}));
+    const std::string script = dir / "piped.sh";
+    write_file(script, "#!/bin/sh\necho mylog | exec '" + bandcut_program + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    PaneRun pane = run_in_tmux(script, dir.path(), prompt, {});
+    ASSERT_GE(pane.rows.size(), 9u);
+    EXPECT_EQ(pane.status, 0);
+    // Nothing echoes the reply, so the program ends the prompt's line itself.
+    EXPECT_EQ(without_colors(pane.rows[3]), prompt);
+    EXPECT_EQ(without_colors(pane.rows[4]), heading);
+    EXPECT_EQ(without_colors(pane.rows[5]), counts_line({0, 0, 2, 0, 1, 0}));
+    EXPECT_EQ(without_colors(pane.rows[6]), " 3 records read");
+    EXPECT_EQ(pane.rows[7], "\x1b[39m\x1b[49mshell");
+}
+
 } // namespace
