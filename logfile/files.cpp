@@ -13,11 +13,6 @@
 
 namespace logfile {
 
-void fail_errno(const std::string& what, const std::string& name, int error)
-{
-    throw LogError("cannot " + what + " " + name + ": " + std::strerror(error), error);
-}
-
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
     if (this != &other) {
