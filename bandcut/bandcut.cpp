@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "console.hpp"
 #include "files.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
@@ -21,23 +22,40 @@ namespace bandcut {
 
 namespace {
 
-using namespace logfile;
-
-struct Band {
-    const char* file;
-    int column; // of its count on the screen
+constexpr logfile::OptionSpec options[] = {
+    {"dir", 0, "DIR", "write the band logs into DIR instead of the current folder"},
 };
 
-constexpr std::array<Band, 6> bands{{
-    {"160.bin", 1}, {"80.bin", 8}, {"40.bin", 16}, {"20.bin", 24}, {"15.bin", 32}, {"10.bin", 40},
-}};
+} // namespace
+
+const logfile::ToolInfo info{
+    .name = "bandcut",
+    .version = "BANDCUT Version 1.0",
+    .summary = "Split the log LOG.BIN into the band logs 160.bin, 80.bin, 40.bin, 20.bin, 15.bin and 10.bin, each "
+               "the log's header and its band's QSOs; without LOG, ask for its name.",
+    .operand = "[LOG]",
+    .options = options,
+};
+
+namespace {
+
+using namespace logfile;
+using console::Stream;
+
+// The screen column of each band's count.
+constexpr std::array<int, band_count> count_columns{1, 8, 16, 24, 32, 40};
+
+// The counts are shown again every this many records.
+constexpr std::uint64_t refresh_interval = 20;
 
 constexpr int light_cyan = 11;
 constexpr int blue = 1;
 
-// A failure that ends the run with one line on the screen.
+// A failure that ends the run with a line on the screen, and the system's
+// reason on the next when there is one.
 struct Stop {
     std::string message;
+    std::string reason;
 };
 
 // The console's words for what the system reports.
@@ -67,6 +85,11 @@ bool is_directory(const std::string& path)
 std::string count_text(std::uint64_t n)
 {
     return " " + std::to_string(n) + " ";
+}
+
+Stop failed_open(int error, const std::string& name, const std::string& otherwise)
+{
+    return {message_for(error, otherwise), console::reason_line(name, error)};
 }
 
 // The reply's item, or nothing at the end of the input.
@@ -104,13 +127,13 @@ InputFile open_log(const std::string& name)
     InputFile in;
     int error = in.open(name);
     if (error == ENOENT && is_directory(directory_of(name)))
-        throw Stop{"File not found"};
+        throw Stop{"File not found", console::reason_line(name, error)};
     if (error != 0)
-        throw Stop{message_for(error, std::string("cannot open ") + name + ": " + std::strerror(error))};
+        throw failed_open(error, name, "cannot open " + name);
     return in;
 }
 
-void refuse_band_log_of_same_file(const InputFile& in, const std::array<std::string, 6>& names)
+void refuse_band_log_of_same_file(const InputFile& in, const std::array<std::string, band_count>& names)
 {
     struct stat log {};
     if (::fstat(in.fd(), &log) != 0)
@@ -118,35 +141,45 @@ void refuse_band_log_of_same_file(const InputFile& in, const std::array<std::str
     for (const std::string& name : names) {
         struct stat band {};
         if (::stat(name.c_str(), &band) == 0 && band.st_dev == log.st_dev && band.st_ino == log.st_ino)
-            throw Stop{"File already open"};
+            throw Stop{"File already open", ""};
     }
 }
 
 // The counts go on the line below the heading, written over at each refresh.
-void refresh_counts(Screen& screen, const std::array<std::uint64_t, 6>& counts)
+void refresh_counts(Screen& screen, const std::array<std::uint64_t, band_count>& counts)
 {
     screen.return_to_mark();
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-        screen.to_column(bands[b].column);
+    for (std::size_t b = 0; b < band_count; ++b) {
+        screen.to_column(count_columns[b]);
         screen.text(count_text(counts[b]));
     }
 }
 
-Outcome split(Screen& screen)
+// "160.bin" to "10.bin", in `dir` (empty: the current folder).
+std::array<std::string, band_count> band_log_names(const std::string& dir)
 {
-    const std::optional<std::string> item = ask_name(screen);
+    if (!dir.empty() && !is_directory(dir))
+        throw failed_open(ENOENT, dir, "Path not found");
+    const std::string prefix = dir.empty() || dir.ends_with('/') ? dir : dir + "/";
+    std::array<std::string, band_count> names;
+    for (std::size_t b = 0; b < band_count; ++b)
+        names[b] = log_file_name(prefix + std::string(band_metres[b]), ".bin");
+    return names;
+}
+
+Outcome split(Screen& screen, const std::optional<std::string>& given, const std::string& band_log_dir)
+{
+    const std::optional<std::string> item = given ? given : ask_name(screen);
     if (!item)
         return Outcome::failed;
-    InputFile in = open_log(match_letter_case(log_file_name(*item)));
+    InputFile in = open_log(match_letter_case(typed_log_name(*item)));
 
-    std::array<std::string, 6> names;
-    for (std::size_t b = 0; b < bands.size(); ++b)
-        names[b] = match_letter_case(bands[b].file);
+    const std::array<std::string, band_count> names = band_log_names(band_log_dir);
     refuse_band_log_of_same_file(in, names);
-    std::array<OutputFile, 6> band_logs;
-    for (std::size_t b = 0; b < bands.size(); ++b) {
+    std::array<OutputFile, band_count> band_logs;
+    for (std::size_t b = 0; b < band_count; ++b) {
         if (int error = band_logs[b].create(names[b]))
-            throw Stop{message_for(error, "cannot create " + names[b] + ": " + std::strerror(error))};
+            throw failed_open(error, names[b], "cannot create " + names[b]);
     }
 
     LogHeaderV8 header{};
@@ -168,21 +201,17 @@ Outcome split(Screen& screen)
             break;
         }
         ++records;
-        const std::uint8_t band = r[record_v8::band.offset];
-        if (band < 1 || band > bands.size()) {
+        const std::uint8_t band = load_u8(r, record_v8::band);
+        if (!band_name(band)) {
             for (OutputFile& out : band_logs)
                 out.close();
-            char line[80];
-            std::snprintf(line, sizeof line, "Record %llu has band %u", static_cast<unsigned long long>(records),
-                          static_cast<unsigned>(band));
             screen.message("Bad file name or number");
-            screen.text(line);
-            screen.new_line();
+            screen.message("Record " + std::to_string(records) + " has band " + std::to_string(band));
             return Outcome::failed;
         }
         ++counts[band - 1];
         write_record_v8(band_logs[band - 1], r);
-        if (records % 20 == 0 && screen.terminal())
+        if (records % refresh_interval == 0 && screen.terminal())
             refresh_counts(screen, counts);
     }
     // Every band log is complete before the last lines tell so.
@@ -194,19 +223,24 @@ Outcome split(Screen& screen)
     screen.new_line();
     screen.text(count_text(records) + "records read");
     screen.new_line();
-    if (fragment != 0) {
-        char line[80];
-        std::snprintf(line, sizeof line, "WARNING: ignored %zu trailing bytes that are not a whole record", fragment);
-        screen.message(line);
-    }
+    if (fragment != 0)
+        screen.message(console::fragment_warning(fragment));
     return Outcome::completed;
 }
 
 } // namespace
 
-Outcome run(const std::optional<std::string>&)
+std::optional<std::string> Bandcut::set_option(std::size_t, const char* value)
 {
-    Screen screen(stdout, ::isatty(STDOUT_FILENO) == 1);
+    band_log_dir_ = value;
+    if (band_log_dir_.empty())
+        return "--dir needs a folder";
+    return std::nullopt;
+}
+
+Outcome Bandcut::run(const std::optional<std::string>& log)
+{
+    Screen screen(::isatty(STDOUT_FILENO) == 1);
     screen.clear();
     screen.colors(light_cyan, blue);
     screen.text("                 BANDCUT VERSION 1.0                                       ");
@@ -216,9 +250,11 @@ Outcome run(const std::optional<std::string>&)
     screen.text("The original file is not changed.                                       ");
     screen.new_line();
     try {
-        return split(screen);
+        return split(screen, log, band_log_dir_);
     } catch (const Stop& stop) {
         screen.message(stop.message);
+        if (!stop.reason.empty())
+            screen.message(stop.reason);
     } catch (const LogError& e) {
         screen.message(message_for(e.error(), e.what()));
     }

@@ -1,14 +1,22 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "outcome.hpp"
+#include "tool_main.hpp"
 
 namespace bandcut {
 
-// Asks for a log's name and splits the log into the six band logs of the
-// current directory. Takes no argument.
-logfile::Outcome run(const std::optional<std::string>& argument);
+extern const logfile::ToolInfo info;
+
+// Splits a log into the six band logs, asking for its name unless it is
+// given.
+class Bandcut : public logfile::Tool {
+public:
+    std::optional<std::string> set_option(std::size_t index, const char* value) override;
+    logfile::Outcome run(const std::optional<std::string>& log) override;
+
+private:
+    std::string band_log_dir_; // empty: the current folder
+};
 
 } // namespace bandcut

@@ -1,7 +1,5 @@
 #include "reply.hpp"
 
-#include "log_names.hpp"
-
 namespace bandcut {
 
 std::optional<std::string> parse_reply(std::string_view line)
@@ -27,16 +25,6 @@ std::optional<std::string> parse_reply(std::string_view line)
     if (rest.find_first_not_of(' ') != std::string_view::npos)
         return std::nullopt;
     return std::string(item);
-}
-
-std::string log_file_name(std::string_view item)
-{
-    std::size_t slash = item.rfind('/');
-    std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    std::string file = logfile::upper_ascii(item.substr(start));
-    if (file.find(".BIN") == std::string::npos)
-        file += ".BIN";
-    return std::string(item.substr(0, start)) + file;
 }
 
 } // namespace bandcut

@@ -12,8 +12,4 @@ namespace bandcut {
 // blanks may follow it; otherwise the reply is refused (no value).
 std::optional<std::string> parse_reply(std::string_view line);
 
-// The log's file name for a reply: the directory part as typed, the file
-// part upper-cased, with ".BIN" appended unless it holds ".BIN" already.
-std::string log_file_name(std::string_view item);
-
 } // namespace bandcut

@@ -1,8 +1,15 @@
 #include "screen.hpp"
 
+#include <cstdio>
+#include <string>
+
+#include "console.hpp"
+
 namespace bandcut {
 
 namespace {
+
+using logfile::console::Stream;
 
 // DOS colours are bits blue 1, green 2, red 4 and bright 8; ANSI numbers
 // its eight colours red 1, green 2, blue 4.
@@ -15,35 +22,36 @@ int ansi_color(int dos)
 
 Screen::~Screen()
 {
-    if (terminal_)
-        std::fputs("\x1b[0m", out_);
+    escape("\x1b[0m");
     if (column_ != 1)
-        std::fputc('\n', out_);
-    std::fflush(out_);
+        new_line();
+    flush();
+}
+
+void Screen::escape(std::string_view sequence)
+{
+    if (terminal_)
+        logfile::console::write(Stream::out, sequence);
 }
 
 void Screen::clear()
 {
-    if (terminal_)
-        std::fputs("\x1b[2J\x1b[H", out_);
+    escape("\x1b[2J\x1b[H");
     column_ = 1;
 }
 
 void Screen::colors(int foreground, int background)
 {
-    if (!terminal_)
-        return;
     const int fg = (foreground & 8 ? 90 : 30) + ansi_color(foreground);
     const int bg = (background & 8 ? 100 : 40) + ansi_color(background);
-    std::fprintf(out_, "\x1b[%d;%dm", fg, bg);
+    escape("\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m");
 }
 
 void Screen::text(std::string_view t)
 {
-    for (char c : t) {
-        std::fputc(c, out_);
+    logfile::console::write(Stream::out, t);
+    for (char c : t)
         column_ = c == '\n' ? 1 : column_ + 1;
-    }
 }
 
 void Screen::new_line()
@@ -61,9 +69,7 @@ void Screen::to_column(int n)
 
 void Screen::mark()
 {
-    if (!terminal_)
-        return;
-    std::fputs("\x1b" "7", out_);
+    escape("\x1b" "7");
     marked_column_ = column_;
 }
 
@@ -71,7 +77,7 @@ void Screen::return_to_mark()
 {
     if (!terminal_)
         return;
-    std::fputs("\x1b" "8", out_);
+    escape("\x1b" "8");
     column_ = marked_column_;
 }
 
@@ -81,6 +87,11 @@ void Screen::message(std::string_view t)
         new_line();
     text(t);
     new_line();
+}
+
+void Screen::flush()
+{
+    std::fflush(stdout);
 }
 
 } // namespace bandcut

@@ -1,17 +1,16 @@
 // The text screen: a console of 16 colours, rows and columns counted from
-// 1. On a terminal it speaks ANSI escape sequences; elsewhere it writes the
-// plain text only. It keeps the cursor's column itself, so that moving to a
-// column works the same both ways.
+// 1, on standard output. On a terminal it speaks ANSI escape sequences;
+// elsewhere it writes the plain text only. It keeps the cursor's column
+// itself, so that moving to a column works the same both ways.
 #pragma once
 
-#include <cstdio>
 #include <string_view>
 
 namespace bandcut {
 
 class Screen {
 public:
-    Screen(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+    explicit Screen(bool terminal) : terminal_(terminal) {}
     // Leaves the terminal in its own colours, the cursor on a fresh line.
     ~Screen();
     Screen(const Screen&) = delete;
@@ -34,10 +33,11 @@ public:
     void line_entered() { column_ = 1; }
     // A line of its own.
     void message(std::string_view t);
-    void flush() { std::fflush(out_); }
+    void flush();
 
 private:
-    std::FILE* out_;
+    void escape(std::string_view sequence);
+
     bool terminal_;
     int column_ = 1;
     int marked_column_ = 1;

@@ -7,12 +7,22 @@
 #include <cstring>
 #include <string_view>
 
+#include "console.hpp"
 #include "files.hpp"
 #include "log_names.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
 
 namespace bandrule {
+
+const logfile::ToolInfo info{
+    .name = "bandrule",
+    .version = "BANDRULE Version 1.0",
+    .summary = "List the band changes of both stations of the log LOG.BIN, and the changes that come too soon "
+               "after the band period before them; the same lines go to LOG.TMR.",
+    .operand = "LOG",
+    .options = {},
+};
 
 namespace {
 
@@ -22,31 +32,24 @@ constexpr std::int32_t shortest_band_period = 600;
 
 enum class Station { run, other };
 
-// Band names, or the number for a band that has none.
-struct BandName {
-    char text[4];
-};
-
-BandName band_name(std::uint8_t band)
+// The band's name; "ALL" for 0, the number for a band that has no name.
+std::string band_text(std::uint8_t band)
 {
-    static const char* const names[] = {"ALL", "160", "80", "40", "20", "15", "10"};
-    BandName n{};
-    if (band < std::size(names))
-        std::snprintf(n.text, sizeof n.text, "%s", names[band]);
-    else
-        std::snprintf(n.text, sizeof n.text, "%u", static_cast<unsigned>(band));
-    return n;
+    if (band == 0)
+        return "ALL";
+    if (std::optional<std::string_view> name = band_name(band))
+        return std::string(*name);
+    return std::to_string(band);
 }
 
 // A line put together piece by piece: a long log has many findings, and
 // formatting them with printf took most of the run's time.
 class Line {
 public:
+    Line() { text_.reserve(128); }
     Line& text(std::string_view t)
     {
-        std::size_t n = std::min(t.size(), sizeof buffer_ - size_);
-        std::memcpy(buffer_ + size_, t.data(), n);
-        size_ += n;
+        text_.append(t);
         return *this;
     }
     // As printf's "%Ns": blanks on the left up to `width` characters.
@@ -69,11 +72,10 @@ public:
         const TimeText tt = time_text(t);
         return text(tt.clock).text(":").text(tt.seconds);
     }
-    std::string_view view() const { return {buffer_, size_}; }
+    std::string_view view() const { return text_; }
 
 private:
-    char buffer_[128];
-    std::size_t size_ = 0;
+    std::string text_;
 };
 
 Bytes as_bytes(std::string_view text)
@@ -89,14 +91,13 @@ public:
 
     void both(std::string_view screen, std::string_view report)
     {
-        std::fwrite(screen.data(), 1, screen.size(), stdout);
+        console::write(console::Stream::out, screen);
         for (std::size_t end; (end = report.find('\n')) != std::string_view::npos; report.remove_prefix(end + 1)) {
             report_.write(as_bytes(report.substr(0, end)));
             report_.write(as_bytes("\r\n"));
         }
         report_.write(as_bytes(report));
     }
-    void both(std::string_view text) { both(text, text); }
 
 private:
     OutputFile& report_;
@@ -132,13 +133,13 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station)
         if (got < r.size())
             return got;
         ++read_count;
-        if (read_count % 100 == 0)
-            std::fprintf(stderr, "%3" PRIu64 " qso read\r", read_count);
-        if ((r[record_v8::flags.offset] & record_v8::other_station_flag) != wanted)
+        if (console::progress_due(read_count))
+            console::print(console::Stream::err, "%3" PRIu64 " qso read\r", read_count);
+        if ((load_u8(r, record_v8::flags) & record_v8::other_station_flag) != wanted)
             continue;
 
-        const std::uint8_t band = r[record_v8::band.offset];
-        const std::int32_t time = load_i32le(r, record_v8::time.offset);
+        const std::uint8_t band = load_u8(r, record_v8::band);
+        const std::int32_t time = load_i32le(r, record_v8::time);
         if (qso_count++ == 0) {
             current_band = band;
             period_start = last_time = time;
@@ -152,27 +153,31 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station)
         ++change_count;
         current_band = band;
         const std::string_view call = get_text(r, record_v8::call);
+        const std::string screen_call = console::shown(console::Stream::out, call);
         if (wrapping_sub(last_time, period_start) >= shortest_band_period) {
             period_start = last_time;
         } else {
             period_start = wrapping_add(period_start, shortest_band_period);
             if (period_start > time) {
-                findings.both(Line().text("VIOLATION: earliest start time: ").time(period_start).view());
-                findings.both(Line().text(" ").text(call).text(" worked at ").time(time).text("\n").view());
+                const Line violation = Line().text("VIOLATION: earliest start time: ").time(period_start);
+                findings.both(violation.view(), violation.view());
+                const Line worked_at = Line().text(" worked at ").time(time).text("\n");
+                findings.both(Line().text(" ").text(screen_call).text(worked_at.view()).view(),
+                              Line().text(" ").text(call).text(worked_at.view()).view());
             }
         }
         last_time = time;
 
         // "Band change %4u   QSO: %4u   %s:%s  %3s  %s\n" on the screen; the
         // report does not pad the band name.
-        const BandName name = band_name(band);
+        const std::string name = band_text(band);
         Line start;
         start.text("Band change ").number(change_count, 4).text("   QSO: ").number(qso_count, 4).text("   ");
         start.time(period_start).text("  ");
         Line screen = start;
         Line report = start;
-        screen.right(name.text, 3).text("  ").text(call).text("\n");
-        report.text(name.text).text("  ").text(call).text("\n");
+        screen.right(name, 3).text("  ").text(screen_call).text("\n");
+        report.text(name).text("  ").text(call).text("\n");
         findings.both(screen.view(), report.view());
     }
 }
@@ -196,32 +201,35 @@ TimeText time_text(std::int32_t time)
     return t;
 }
 
-Outcome run(const std::optional<std::string>& argument)
+Outcome Bandrule::run(const std::optional<std::string>& argument)
 {
+    using console::Stream;
     if (!argument) {
-        std::fputs("USAGE: filename\n", stderr);
+        console::usage_line();
         return Outcome::usage_error;
     }
     const std::string base = log_base_name(*argument, true);
-    const std::string log_name = match_letter_case(base + ".BIN");
-    const std::string report_name = match_letter_case(base + ".TMR");
+    const std::string log_name = log_file_name(base, ".BIN");
+    const std::string report_name = log_file_name(base, ".TMR");
 
     InputFile log;
-    if (log.open(log_name) != 0) {
-        std::fprintf(stderr, "Unable to open %s\n", log_name.c_str());
+    if (int error = log.open(log_name)) {
+        console::print(Stream::err, "Unable to open %s\n", log_name.c_str());
+        console::say_reason(Stream::err, log_name, error);
         return Outcome::failed;
     }
     OutputFile report;
-    if (report.create(report_name) != 0) {
-        std::fprintf(stderr, "Unable to create %s\n", report_name.c_str());
+    if (int error = report.create(report_name)) {
+        console::print(Stream::err, "Unable to create %s\n", report_name.c_str());
+        console::say_reason(Stream::err, report_name, error);
         return Outcome::failed;
     }
     Findings findings(report);
 
     std::size_t fragment = check_pass(log, findings, Station::other);
     if (fragment != 0)
-        std::fprintf(stderr, "WARNING: ignored %zu trailing bytes that are not a whole record\n", fragment);
-    std::fputs("\nNow again for run station\n\n", stdout);
+        console::say_fragment(fragment);
+    console::write(Stream::out, "\nNow again for run station\n\n");
     check_pass(log, findings, Station::run);
 
     log.close();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
-#include "outcome.hpp"
+#include "tool_main.hpp"
 
 namespace bandrule {
+
+extern const logfile::ToolInfo info;
 
 // The time of day that a log's `time` stands for, as "hh:mm" and "ss";
 // blanks for a time of 0, which means no time at all.
@@ -18,6 +18,9 @@ TimeText time_text(std::int32_t time);
 
 // Lists the band changes of both stations of the log and reports those that
 // come sooner than 600 seconds after the band period before them.
-logfile::Outcome run(const std::optional<std::string>& argument);
+class Bandrule : public logfile::Tool {
+public:
+    logfile::Outcome run(const std::optional<std::string>& log) override;
+};
 
 } // namespace bandrule

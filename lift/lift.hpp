@@ -1,13 +1,15 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "outcome.hpp"
+#include "tool_main.hpp"
 
 namespace lift {
 
+extern const logfile::ToolInfo info;
+
 // Converts the version 7 log NAME.bin into a version 8 log in place.
-logfile::Outcome run(const std::optional<std::string>& argument);
+class Lift : public logfile::Tool {
+public:
+    logfile::Outcome run(const std::optional<std::string>& log) override;
+};
 
 } // namespace lift

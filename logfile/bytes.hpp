@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,43 +29,73 @@ constexpr bool covers_exactly(const std::array<Field, N>& fields, std::size_t si
     return next == size;
 }
 
+// Element k of a field that holds an array of `width`-byte values.
+constexpr Field element(Field array, std::size_t k, std::size_t width)
+{
+    return {array.offset + k * width, width};
+}
+
+// The number of `width`-byte values that a field holds.
+constexpr std::size_t element_count(Field array, std::size_t width)
+{
+    return array.room / width;
+}
+
 using Bytes = std::span<const std::uint8_t>;
 using MutableBytes = std::span<std::uint8_t>;
 
-inline std::uint16_t load_u16le(Bytes b, std::size_t at)
+inline std::uint8_t load_u8(Bytes b, Field f)
 {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+    assert(f.room == 1);
+    return b[f.offset];
 }
 
-inline std::uint32_t load_u32le(Bytes b, std::size_t at)
+inline std::uint16_t load_u16le(Bytes b, Field f)
 {
+    assert(f.room == 2);
+    return static_cast<std::uint16_t>(b[f.offset] | (b[f.offset + 1] << 8));
+}
+
+inline std::uint32_t load_u32le(Bytes b, Field f)
+{
+    assert(f.room == 4);
+    const std::size_t at = f.offset;
     return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8)
         | (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-inline void store_u16le(MutableBytes b, std::size_t at, std::uint16_t v)
+// Two's complement reading of a stored 32-bit value (well defined in C++20).
+inline std::int32_t load_i32le(Bytes b, Field f)
 {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    return static_cast<std::int32_t>(load_u32le(b, f));
 }
 
-inline void store_u32le(MutableBytes b, std::size_t at, std::uint32_t v)
+inline void store_u8(MutableBytes b, Field f, std::uint8_t v)
 {
+    assert(f.room == 1);
+    b[f.offset] = v;
+}
+
+inline void store_u16le(MutableBytes b, Field f, std::uint16_t v)
+{
+    assert(f.room == 2);
+    b[f.offset] = static_cast<std::uint8_t>(v);
+    b[f.offset + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+inline void store_u32le(MutableBytes b, Field f, std::uint32_t v)
+{
+    assert(f.room == 4);
+    const std::size_t at = f.offset;
     b[at] = static_cast<std::uint8_t>(v);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
     b[at + 2] = static_cast<std::uint8_t>(v >> 16);
     b[at + 3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-// Two's complement reading of a stored 32-bit value (well defined in C++20).
-inline std::int32_t load_i32le(Bytes b, std::size_t at)
+inline void store_i32le(MutableBytes b, Field f, std::int32_t v)
 {
-    return static_cast<std::int32_t>(load_u32le(b, at));
-}
-
-inline void store_i32le(MutableBytes b, std::size_t at, std::int32_t v)
-{
-    store_u32le(b, at, static_cast<std::uint32_t>(v));
+    store_u32le(b, f, static_cast<std::uint32_t>(v));
 }
 
 } // namespace logfile

@@ -34,9 +34,14 @@ int Descriptor::release()
     return std::exchange(fd_, -1);
 }
 
+std::string open_failure_reason(int error)
+{
+    return error == not_regular_file ? "Not a regular file" : std::strerror(error);
+}
+
 int InputFile::open(const std::string& name)
 {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
     Descriptor opened(fd);
@@ -45,6 +50,11 @@ int InputFile::open(const std::string& name)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return not_regular_file;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return errno;
     fd_ = std::move(opened);
     name_ = name;
     if (!buffer_)

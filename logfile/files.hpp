@@ -15,6 +15,13 @@ namespace logfile {
 
 inline constexpr std::size_t file_buffer_size = 1024 * 1024;
 
+// What InputFile::open gives for a name that is there but is no regular
+// file (a FIFO, a device, a socket); never an errno value.
+inline constexpr int not_regular_file = -1;
+
+// The system's words for an errno value, or for not_regular_file.
+std::string open_failure_reason(int error);
+
 // Owns an open descriptor; closing it on destruction reports nothing, so the
 // normal path closes it through release() and checks the result.
 class Descriptor {
@@ -36,8 +43,10 @@ class InputFile {
 public:
     InputFile() = default;
 
-    // Opens an existing file for reading. Returns 0, or the errno of the
-    // failure; a directory fails with EISDIR.
+    // Opens an existing regular file for reading, without blocking on a
+    // FIFO or device on the way. Returns 0, or the errno of the failure; a
+    // directory fails with EISDIR, any other kind of file with
+    // not_regular_file.
     int open(const std::string& name);
 
     // Reads up to dst.size() bytes into the start of dst; fewer only at the

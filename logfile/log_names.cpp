@@ -24,13 +24,14 @@ bool same_ignoring_case(std::string_view a, std::string_view b)
                       [](char x, char y) { return upper(x) == upper(y); });
 }
 
-std::size_t file_part_start(std::string_view name)
+} // namespace
+
+PathParts split_path(std::string_view name)
 {
     std::size_t slash = name.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
+    std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    return {name.substr(0, start), name.substr(start)};
 }
-
-} // namespace
 
 std::string upper_ascii(std::string_view text)
 {
@@ -41,9 +42,7 @@ std::string upper_ascii(std::string_view text)
 
 std::string log_base_name(std::string_view argument, bool upper_case)
 {
-    std::size_t start = file_part_start(argument);
-    std::string_view dir = argument.substr(0, start);
-    std::string_view file = argument.substr(start);
+    auto [dir, file] = split_path(argument);
     std::size_t dots = file.find_first_not_of('.');
     if (dots != std::string_view::npos) {
         std::size_t cut = file.find('.', dots);
@@ -53,16 +52,29 @@ std::string log_base_name(std::string_view argument, bool upper_case)
     return std::string(dir) + (upper_case ? upper_ascii(file) : std::string(file));
 }
 
+std::string log_file_name(const std::string& base_name, std::string_view extension)
+{
+    return match_letter_case(base_name + std::string(extension));
+}
+
+std::string typed_log_name(std::string_view typed)
+{
+    auto [dir, file] = split_path(typed);
+    std::string name = upper_ascii(file);
+    if (name.find(".BIN") == std::string::npos)
+        name += ".BIN";
+    return std::string(dir) + name;
+}
+
 std::string directory_of(const std::string& name)
 {
-    std::size_t start = file_part_start(name);
-    return start == 0 ? std::string(".") : name.substr(0, start);
+    std::string_view dir = split_path(name).directory;
+    return dir.empty() ? std::string(".") : std::string(dir);
 }
 
 std::string match_letter_case(const std::string& formed)
 {
-    std::size_t start = file_part_start(formed);
-    std::string_view file = std::string_view(formed).substr(start);
+    auto [dir_part, file] = split_path(formed);
     struct stat st {};
     if (file.empty() || ::lstat(formed.c_str(), &st) == 0)
         return formed;
@@ -79,7 +91,7 @@ std::string match_letter_case(const std::string& formed)
         return formed;
     if (matches.size() > 1)
         throw LogError("cannot choose among several files named " + formed + " in other letter case");
-    return formed.substr(0, start) + matches.front();
+    return std::string(dir_part) + matches.front();
 }
 
 } // namespace logfile

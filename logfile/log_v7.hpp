@@ -73,6 +73,30 @@ inline constexpr std::array layout{
     opaque0, opaque2, opaque6, time, flags, band_mode, call, text30, opaque35, opaque36,
 };
 static_assert(covers_exactly(layout, record_v7_size));
+
+// `band_mode` holds two 4-bit numbers.
+inline constexpr unsigned nibble_bits = 4;
+inline constexpr std::uint8_t nibble_mask = 0x0F;
+constexpr std::uint8_t band_of(std::uint8_t packed)
+{
+    return packed & nibble_mask;
+}
+constexpr std::uint8_t mode_of(std::uint8_t packed)
+{
+    return static_cast<std::uint8_t>(packed >> nibble_bits);
+}
+// `band_mode` with one of its numbers set to the low 4 bits of a value.
+constexpr std::uint8_t with_band(std::uint8_t packed, std::uint8_t band)
+{
+    return static_cast<std::uint8_t>((packed & ~nibble_mask) | (band & nibble_mask));
+}
+constexpr std::uint8_t with_mode(std::uint8_t packed, std::uint8_t mode)
+{
+    return static_cast<std::uint8_t>((packed & nibble_mask) | ((mode & nibble_mask) << nibble_bits));
+}
 } // namespace record_v7
+
+// `digit290` holds the character of a digit, version 8 `digit262` its value.
+inline constexpr std::uint8_t digit_zero = '0';
 
 } // namespace logfile

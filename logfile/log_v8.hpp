@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "bytes.hpp"
 #include "files.hpp"
@@ -86,6 +88,18 @@ static_assert(covers_exactly(layout, record_v8_size));
 // `flags` bit that marks a QSO of the log's other station.
 inline constexpr std::uint8_t other_station_flag = 0x08;
 } // namespace record_v8
+
+// Band numbers 1 to band_count stand for these bands, in metres.
+inline constexpr std::array<std::string_view, 6> band_metres{"160", "80", "40", "20", "15", "10"};
+inline constexpr std::size_t band_count = band_metres.size();
+
+// The band's name in metres; nothing for a number that stands for no band.
+constexpr std::optional<std::string_view> band_name(std::uint8_t band)
+{
+    if (band < 1 || band > band_count)
+        return std::nullopt;
+    return band_metres[band - 1];
+}
 
 // Version 8 times stand for the clock reading this many seconds earlier.
 inline constexpr std::int32_t time_shift_seconds = 25200;

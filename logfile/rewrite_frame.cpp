@@ -12,27 +12,25 @@
 #include "log_error.hpp"
 #include "log_v8.hpp"
 #include "new_log.hpp"
+#include "tool_main.hpp"
 
 namespace logfile {
 
 namespace {
 
+using console::Stream;
+
 // Room for the largest header and record of either version.
 constexpr std::size_t max_block_size = header_v8_size;
 
-FILE* stream_of(Stream s)
+void say(Stream s, const Wording& w, const std::string& name)
 {
-    return s == Stream::standard_output ? stdout : stderr;
+    console::print(s, "%s%s%s", w.before, name.c_str(), w.after);
 }
 
-void say(FILE* stream, const Wording& w, const std::string& name)
+void say(Stream s, const Wording& w, std::uint64_t count)
 {
-    std::fprintf(stream, "%s%s%s", w.before, name.c_str(), w.after);
-}
-
-void say(FILE* stream, const Wording& w, std::uint64_t count)
-{
-    std::fprintf(stream, "%s%" PRIu64 "%s", w.before, count, w.after);
+    console::print(s, "%s%" PRIu64 "%s", w.before, count, w.after);
 }
 
 mode_t permission_bits(const InputFile& in)
@@ -43,52 +41,48 @@ mode_t permission_bits(const InputFile& in)
     return st.st_mode & 07777;
 }
 
-} // namespace
-
-void check_standard_output()
-{
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        fail_errno("write", "standard output", errno != 0 ? errno : EIO);
-}
-
 LogFileNames log_file_names(const std::string& base_name, const RewriteVariant& variant)
 {
     return {
-        match_letter_case(base_name + variant.log_extension),
-        match_letter_case(base_name + variant.new_extension),
-        match_letter_case(base_name + variant.old_extension),
+        log_file_name(base_name, variant.log_extension),
+        log_file_name(base_name, variant.new_extension),
+        log_file_name(base_name, variant.old_extension),
     };
 }
+
+void banner(const RewriteVariant& variant, BannerPlace place)
+{
+    if (variant.banner != place)
+        return;
+    console::print(Stream::out, "%s\n", variant.tool->version);
+    if (variant.banner_text)
+        console::write(Stream::out, variant.banner_text);
+}
+
+} // namespace
 
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
                         RewriteSteps& steps)
 {
-    // Standard error may be buffered (see tool_main); where both streams
-    // go to one file, the lines still come in the order they were printed.
-    if (variant.banner_before_argument) {
-        std::fputs(variant.banner_before_argument, stdout);
-        std::fflush(stdout);
-    }
+    banner(variant, BannerPlace::before_argument_test);
     if (!argument) {
-        std::fputs("USAGE: filename\n", stderr);
+        console::usage_line();
         return Outcome::usage_error;
     }
-    if (variant.banner_after_argument) {
-        std::fputs(variant.banner_after_argument, stdout);
-        std::fflush(stdout);
-    }
+    banner(variant, BannerPlace::after_argument_test);
 
     const LogFileNames names = log_file_names(log_base_name(*argument, variant.upper_case_base_name), variant);
 
     InputFile in;
-    if (in.open(names.log_name) != 0) {
-        say(stderr, variant.input_open_failure, names.log_name);
+    if (int error = in.open(names.log_name)) {
+        say(Stream::err, variant.input_open_failure, names.log_name);
+        console::say_reason(Stream::err, names.log_name, error);
         return Outcome::failed;
     }
     NewLog out;
-    if (out.create(names.new_name) != 0) {
-        say(stderr, variant.output_open_failure, names.new_name);
+    if (int error = out.create(names.new_name)) {
+        say(Stream::err, variant.output_open_failure, names.new_name);
+        console::say_reason(Stream::err, names.new_name, error);
         return Outcome::failed;
     }
 
@@ -113,8 +107,8 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
         }
         if (count_first)
             ++count;
-        if (count % 100 == 0)
-            say(stderr, variant.progress, count);
+        if (console::progress_due(count))
+            say(Stream::err, variant.progress, count);
         if (std::optional<Bytes> kept = steps.record_step(record))
             out.file().write(*kept);
         if (!count_first)
@@ -123,20 +117,19 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
 
     // The new log is complete and on the disk before any line claims success.
     out.file().sync();
-    std::fflush(stderr);
     if (fragment != 0)
-        std::fprintf(stderr, "WARNING: ignored %zu trailing bytes that are not a whole record\n", fragment);
-    say(stream_of(variant.final_count_stream), variant.final_count, count);
+        console::say_fragment(fragment);
+    say(variant.final_count_stream, variant.final_count, count);
     steps.report_step(names);
-    check_standard_output();
+    console::check_standard_output();
 
     const mode_t mode = permission_bits(in);
     in.close();
     out.commit(names, mode);
 
     if (variant.report_replacement) {
-        std::fprintf(stderr, "Modified file in %s\n", names.log_name.c_str());
-        std::fprintf(stderr, "Original file in %s\n", names.old_name.c_str());
+        console::print(Stream::err, "Modified file in %s\n", names.log_name.c_str());
+        console::print(Stream::err, "Original file in %s\n", names.old_name.c_str());
     }
     return Outcome::completed;
 }

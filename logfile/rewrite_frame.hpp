@@ -4,15 +4,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "bytes.hpp"
+#include "console.hpp"
 #include "log_names.hpp"
 #include "outcome.hpp"
 
 namespace logfile {
+
+struct ToolInfo;
 
 // A message made of a fixed text before and after one value.
 struct Wording {
@@ -20,17 +22,23 @@ struct Wording {
     const char* after;
 };
 
-enum class Stream { standard_output, standard_error };
+enum class BannerPlace {
+    none,
+    before_argument_test, // the version line
+    after_argument_test, // the version line and `banner_text`
+};
 
 enum class ProgressCount {
     records_before_this_one, // shown before the step: 0, 100, 200 ...
     records_including_this_one, // shown after counting: 100, 200 ...
 };
 
-// What tells the rewriting programs apart.
+// What tells the rewriting programs apart: one row each, kept beside the
+// program's steps.
 struct RewriteVariant {
-    const char* banner_before_argument; // standard output, or nullptr
-    const char* banner_after_argument; // standard output, or nullptr
+    const ToolInfo* tool; // its name and version line
+    BannerPlace banner;
+    const char* banner_text; // after the version line, or nullptr
     bool upper_case_base_name;
     const char* log_extension;
     const char* new_extension;
@@ -42,7 +50,7 @@ struct RewriteVariant {
     Wording progress; // around the count, standard error
     ProgressCount progress_count;
     Wording final_count; // around the count
-    Stream final_count_stream;
+    console::Stream final_count_stream;
     bool report_replacement; // "Modified file in" and "Original file in"
 };
 
@@ -60,14 +68,9 @@ public:
     virtual void report_step(const LogFileNames&) {}
 };
 
-LogFileNames log_file_names(const std::string& base_name, const RewriteVariant& variant);
-
 // One whole run on the first command-line argument (none: the usage line).
 // I/O failures throw LogError; the log and its backup are then untouched.
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
                         RewriteSteps& steps);
-
-// Flushes standard output and throws LogError if anything written to it was lost.
-void check_standard_output();
 
 } // namespace logfile

@@ -1,40 +1,163 @@
 #include "tool_main.hpp"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
-#include <unistd.h>
-
+#include "console.hpp"
 #include "log_error.hpp"
-#include "rewrite_frame.hpp"
 
 namespace logfile {
 
-int tool_main(int argc, char** argv, const ToolInfo& info, RunFunction run)
+namespace {
+
+using console::Stream;
+
+constexpr OptionSpec help_option{"help", 'h', nullptr, "show this help and exit"};
+constexpr OptionSpec version_option{"version", 0, nullptr, "show the version and exit"};
+
+// getopt_long's return value for option k of the table that has no letter.
+constexpr int long_only_base = 0x100;
+
+std::string option_column(const OptionSpec& o)
 {
-    // A progress line every hundred records costs a system call each when
-    // standard error is unbuffered; only a terminal needs to see them at once.
-    if (!::isatty(STDERR_FILENO))
-        std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
-    try {
-        std::optional<std::string> argument;
-        if (argc >= 2)
-            argument = argv[1];
-        Outcome outcome;
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(info.usage, stdout);
-            outcome = Outcome::completed;
-        } else if (argument == "--version") {
-            std::fputs(info.version, stdout);
-            outcome = Outcome::completed;
-        } else {
-            outcome = run(argument);
+    std::string text = o.letter ? std::string("  -") + o.letter + ", " : std::string("      ");
+    text += std::string("--") + o.name;
+    if (o.value)
+        text += std::string("=") + o.value;
+    return text;
+}
+
+// The words of `text` in lines of at most 79 characters.
+std::string wrapped(std::string_view text)
+{
+    std::string out;
+    std::size_t line = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        if (line > 0 && line + 1 + word.size() > 79) {
+            out += "\n";
+            line = 0;
+        } else if (line > 0) {
+            out += " ";
+            ++line;
         }
-        check_standard_output();
+        out += word;
+        line += word.size();
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return out + "\n";
+}
+
+void show_help(const ToolInfo& info)
+{
+    std::string text = std::string("Usage: ") + info.name + " [OPTION]... " + info.operand + "\n" +
+        wrapped(info.summary) + "\nOptions:\n";
+    std::vector<OptionSpec> all(info.options.begin(), info.options.end());
+    all.push_back(help_option);
+    all.push_back(version_option);
+    for (const OptionSpec& o : all) {
+        std::string left = option_column(o);
+        left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
+        text += left + o.help + "\n";
+    }
+    if (info.notes)
+        text += std::string("\n") + info.notes;
+    text += "\nExit status:\n"
+            "  0  the run completed\n"
+            "  1  a file could not be read, written or replaced, or the log was refused\n"
+            "  2  the command line was wrong\n"
+            "\nSee " +
+        std::string(info.name) + "(1).\n";
+    console::write(Stream::out, text);
+}
+
+Outcome wrong_command_line(const ToolInfo& info, const std::string& why)
+{
+    if (!why.empty())
+        console::print(Stream::err, "%s: %s\n", info.name, why.c_str());
+    console::print(Stream::err, "Try '%s --help'.\n", info.name);
+    return Outcome::usage_error;
+}
+
+// Parses the options; the index of the first operand, or nothing when the
+// run ends here (help, version or a wrong command line) with `outcome`.
+std::optional<int> parse_options(int argc, char** argv, const ToolInfo& info, Tool& tool, Outcome& outcome)
+{
+    std::vector<OptionSpec> all(info.options.begin(), info.options.end());
+    all.push_back(help_option);
+    all.push_back(version_option);
+    std::string letters = "+"; // stop at the first operand
+    std::vector<option> table;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const int code = all[k].letter ? all[k].letter : long_only_base + static_cast<int>(k);
+        table.push_back({all[k].name, all[k].value ? required_argument : no_argument, nullptr, code});
+        if (all[k].letter)
+            letters += std::string(1, all[k].letter) + (all[k].value ? ":" : "");
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    // getopt's own lines name argv[0]; they are to name the program.
+    std::vector<char*> args(argv, argv + argc);
+    std::string name = info.name;
+    args[0] = name.data();
+    opterr = 1;
+    optind = 0;
+    for (;;) {
+        const int code = ::getopt_long(argc, args.data(), letters.c_str(), table.data(), nullptr);
+        if (code == -1)
+            return optind;
+        if (code == '?') { // getopt has said why
+            outcome = wrong_command_line(info, "");
+            return std::nullopt;
+        }
+        std::size_t k = 0;
+        while (k < all.size() && (all[k].letter ? all[k].letter : long_only_base + static_cast<int>(k)) != code)
+            ++k;
+        if (k == all.size() - 2) {
+            show_help(info);
+            outcome = Outcome::completed;
+            return std::nullopt;
+        }
+        if (k == all.size() - 1) {
+            console::print(Stream::out, "%s\n", info.version);
+            outcome = Outcome::completed;
+            return std::nullopt;
+        }
+        if (std::optional<std::string> refused = tool.set_option(k, optarg)) {
+            outcome = wrong_command_line(info, *refused);
+            return std::nullopt;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<std::string> Tool::set_option(std::size_t, const char*)
+{
+    return std::nullopt;
+}
+
+int tool_main(int argc, char** argv, const ToolInfo& info, Tool& tool)
+{
+    console::start(info.name);
+    try {
+        Outcome outcome = Outcome::completed;
+        if (std::optional<int> first = parse_options(argc, argv, info, tool, outcome)) {
+            std::optional<std::string> log;
+            if (*first < argc)
+                log = argv[*first];
+            outcome = tool.run(log);
+        }
+        console::check_standard_output();
         return exit_status(outcome);
     } catch (const LogError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", info.name, e.what());
+        console::print(Stream::err, "%s: %s\n", info.name, e.what());
         return exit_status(Outcome::failed);
     }
 }

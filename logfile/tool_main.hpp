@@ -1,24 +1,48 @@
-// The common `main` of the programs: --help and --version, the run, and the
-// one place where a failure becomes its message and exit status.
+// The shell of every program: the command line, --help and --version, the
+// run, and the one place where a failure becomes its message and exit status.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "outcome.hpp"
 
 namespace logfile {
 
-struct ToolInfo {
-    const char* name; // prefix of error lines
-    const char* usage; // printed by --help and -h
-    const char* version; // printed by --version
+// One option of a program, as getopt_long takes it and --help shows it.
+struct OptionSpec {
+    const char* name; // the long option, without "--"
+    char letter; // the short option, or 0
+    const char* value; // what its value is called in --help, or nullptr when it takes none
+    const char* help; // one line
 };
 
-using RunFunction = Outcome (*)(const std::optional<std::string>& argument);
+struct ToolInfo {
+    const char* name; // the program's name, the prefix of its error lines
+    const char* version; // the version line, without its line end
+    const char* summary; // what the program does, one sentence
+    const char* operand; // what follows the options, as the usage line shows it
+    std::span<const OptionSpec> options; // besides --help and --version
+    const char* notes = nullptr; // further lines of --help (examples), or nullptr
+};
 
-// Only the first argument counts; anything but --help, -h and --version is
-// the log's name.
-int tool_main(int argc, char** argv, const ToolInfo& info, RunFunction run);
+class Tool {
+public:
+    virtual ~Tool() = default;
+    // Takes option `index` of the program's table, with its value (nullptr
+    // for an option that takes none). Returns why a value is refused, or
+    // nothing.
+    virtual std::optional<std::string> set_option(std::size_t index, const char* value);
+    // The run on the first argument after the options; nothing when there is
+    // none. Arguments after it are ignored.
+    virtual Outcome run(const std::optional<std::string>& log) = 0;
+};
+
+// Options come first and end at the first argument that is not one, or at
+// "--". A wrong command line gives getopt's line or the tool's own, then
+// "Try 'NAME --help'.", exit status 2, and nothing is opened.
+int tool_main(int argc, char** argv, const ToolInfo& info, Tool& tool);
 
 } // namespace logfile

@@ -1,8 +1,12 @@
-// Where a version 7 log keeps what a version 8 log keeps: the fields that
-// the two converters copy, the same pairs in both directions.
+// Where a version 7 log keeps what a version 8 log keeps: every field that
+// the two versions share, as one table of pairs used in both directions.
+// What goes one way only (the coded fields' tables, the QSO mode, the
+// header words) is the converters' own.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <span>
 
 #include "code_tables.hpp"
 #include "log_v7.hpp"
@@ -10,30 +14,60 @@
 
 namespace logfile {
 
+// How a value crosses from one version to the other.
+enum class Carry {
+    text, // by the text rule, within the room on each side
+    number, // a little-endian number of the same width on both sides
+    widened_byte, // a version 7 byte, a version 8 16-bit number with high byte 0
+    digit, // version 7 holds the character '0' plus the version 8 number
+    switches, // version 7 bit k is version 8 switch byte k
+    time, // version 8 is version 7 plus time_shift_seconds, both modulo 2^32
+    band, // the low 4 bits of version 7 `band_mode`
+};
+
 struct FieldPair {
     Field v8;
     Field v7;
+    Carry carry;
 };
 
-// Header texts, in the order the converters copy them.
-inline constexpr std::array header_texts{
-    FieldPair{header_v8::text0, header_v7::text0},
-    FieldPair{header_v8::station_call, header_v7::station_call},
-    FieldPair{header_v8::text80, header_v7::text34},
-    FieldPair{header_v8::text112, header_v7::text64},
-    FieldPair{header_v8::text176, header_v7::text104},
-    FieldPair{header_v8::text208, header_v7::text131},
-    FieldPair{header_v8::text216, header_v7::text134},
-    FieldPair{header_v8::text294, header_v7::text203},
-    FieldPair{header_v8::text358, header_v7::text238},
-    FieldPair{header_v8::text422, header_v7::text258},
-    FieldPair{header_v8::text486, header_v7::text284},
-    FieldPair{header_v8::text502, header_v7::text295},
-    FieldPair{header_v8::text510, header_v7::text300},
-    FieldPair{header_v8::text574, header_v7::text310},
-    FieldPair{header_v8::text638, header_v7::text322},
-    FieldPair{header_v8::text734, header_v7::text368},
-    FieldPair{header_v8::text742, header_v7::text378},
+inline constexpr std::array header_pairs{
+    FieldPair{header_v8::word44, header_v7::word9, Carry::number},
+    FieldPair{header_v8::word46, header_v7::byte11, Carry::widened_byte},
+    FieldPair{header_v8::text0, header_v7::text0, Carry::text},
+    FieldPair{header_v8::station_call, header_v7::station_call, Carry::text},
+    FieldPair{header_v8::text80, header_v7::text34, Carry::text},
+    FieldPair{header_v8::text112, header_v7::text64, Carry::text},
+    FieldPair{header_v8::text176, header_v7::text104, Carry::text},
+    FieldPair{header_v8::text208, header_v7::text131, Carry::text},
+    FieldPair{header_v8::text216, header_v7::text134, Carry::text},
+    FieldPair{header_v8::digit262, header_v7::digit290, Carry::digit},
+    FieldPair{header_v8::text294, header_v7::text203, Carry::text},
+    FieldPair{header_v8::text358, header_v7::text238, Carry::text},
+    FieldPair{header_v8::text422, header_v7::text258, Carry::text},
+    FieldPair{header_v8::text486, header_v7::text284, Carry::text},
+    FieldPair{header_v8::text502, header_v7::text295, Carry::text},
+    FieldPair{header_v8::text510, header_v7::text300, Carry::text},
+    FieldPair{header_v8::text574, header_v7::text310, Carry::text},
+    FieldPair{header_v8::text638, header_v7::text322, Carry::text},
+    FieldPair{header_v8::text734, header_v7::text368, Carry::text},
+    FieldPair{header_v8::text742, header_v7::text378, Carry::text},
+    FieldPair{header_v8::switches264, header_v7::switch_bits196, Carry::switches},
+    FieldPair{header_v8::switches272, header_v7::switch_bits197, Carry::switches},
+};
+
+// Note the crossing: `opaque34` is kept in `opaque6`, `opaque38` in `opaque2`.
+inline constexpr std::array record_pairs{
+    FieldPair{record_v8::call, record_v7::call, Carry::text},
+    FieldPair{record_v8::text16, record_v7::text30, Carry::text},
+    FieldPair{record_v8::opaque28, record_v7::opaque0, Carry::number},
+    FieldPair{record_v8::opaque34, record_v7::opaque6, Carry::number},
+    FieldPair{record_v8::opaque38, record_v7::opaque2, Carry::number},
+    FieldPair{record_v8::time, record_v7::time, Carry::time},
+    FieldPair{record_v8::flags, record_v7::flags, Carry::number},
+    FieldPair{record_v8::band, record_v7::band_mode, Carry::band},
+    FieldPair{record_v8::opaque46, record_v7::opaque35, Carry::widened_byte},
+    FieldPair{record_v8::opaque27, record_v7::opaque36, Carry::number},
 };
 
 // A coded header field: a row number in version 8, the code in version 7.
@@ -54,9 +88,13 @@ inline const std::array coded_fields{
     CodedField{header_v8::port, header_v7::port_code, &port_table, &port_table},
 };
 
-inline constexpr std::array record_texts{
-    FieldPair{record_v8::call, record_v7::call},
-    FieldPair{record_v8::text16, record_v7::text30},
-};
+// Writes every field of `pairs` from the version 7 block into the version 8
+// block. Bytes that no pair writes, and those behind a text's NUL, keep
+// their value.
+void carry_up(std::span<const FieldPair> pairs, Bytes v7, MutableBytes v8);
+
+// The same, down. Returns how many texts were longer than their version 7
+// room and so were cut.
+unsigned carry_down(std::span<const FieldPair> pairs, Bytes v8, MutableBytes v7);
 
 } // namespace logfile

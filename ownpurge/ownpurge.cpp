@@ -2,18 +2,49 @@
 
 #include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "log_v8.hpp"
-#include "rewrite_variants.hpp"
+#include "rewrite_frame.hpp"
 #include "text.hpp"
 
 namespace ownpurge {
 
+using namespace logfile;
+using console::Stream;
+
+const ToolInfo info{
+    .name = "ownpurge",
+    .version = "OWNPURGE Version 1.0",
+    .summary = "Remove from the log LOG.BIN every QSO whose call is the station's own call; the previous log is "
+               "kept as LOG.OLD.",
+    .operand = "LOG",
+    .options = {},
+};
+
 namespace {
 
-using namespace logfile;
+const RewriteVariant variant{
+    .tool = &info,
+    .banner = BannerPlace::after_argument_test,
+    .banner_text = "OWNPURGE removes all instances of your own call from a log.\n"
+                   "An untouched copy of your NAME.BIN file will be left in NAME.OLD.\n"
+                   "Use your own call as a filler in any QSO you wish to delete.\n"
+                   "Run OWNPURGE after the contest to remove your own call.\n\n",
+    .upper_case_base_name = true,
+    .log_extension = ".BIN",
+    .new_extension = ".NEW",
+    .old_extension = ".OLD",
+    .input_header_size = header_v8_size,
+    .input_record_size = record_v8_size,
+    .input_open_failure = {"MERGE: cannot open ", "...aborting\n"},
+    .output_open_failure = {"MERGE: cannot open output ", "...aborting\n"},
+    .progress = {"", " calls processed\r"},
+    .progress_count = ProgressCount::records_including_this_one,
+    .final_count = {"", " calls processed\n"},
+    .final_count_stream = Stream::out,
+    .report_replacement = false,
+};
 
 class OwnCallSteps : public RewriteSteps {
 public:
@@ -35,11 +66,13 @@ public:
 
     void report_step(const LogFileNames& names) override
     {
-        std::printf("%" PRIu64 " instances of %.*s removed\n", removed_, static_cast<int>(own_call_.size()),
-                    own_call_.data());
-        std::printf("The new modified file is named %s.\n", names.log_name.c_str());
-        std::printf("The original %s has been saved in %s.\n", names.log_name.c_str(), names.old_name.c_str());
-        std::fputs("WARNING: Always keep an untouched original on a floppy for safekeeping!\n", stdout);
+        console::print(Stream::out, "%" PRIu64 " instances of ", removed_);
+        console::write_log_text(Stream::out, own_call_);
+        console::print(Stream::out, " removed\n");
+        console::print(Stream::out, "The new modified file is named %s.\n", names.log_name.c_str());
+        console::print(Stream::out, "The original %s has been saved in %s.\n", names.log_name.c_str(),
+                       names.old_name.c_str());
+        console::write(Stream::out, "WARNING: Always keep an untouched original on a floppy for safekeeping!\n");
     }
 
 private:
@@ -50,10 +83,10 @@ private:
 
 } // namespace
 
-logfile::Outcome run(const std::optional<std::string>& argument)
+Outcome Ownpurge::run(const std::optional<std::string>& log)
 {
     OwnCallSteps steps;
-    return run_log_rewrite(argument, ownpurge_variant, steps);
+    return run_log_rewrite(log, variant, steps);
 }
 
 } // namespace ownpurge

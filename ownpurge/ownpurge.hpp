@@ -1,13 +1,15 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "outcome.hpp"
+#include "tool_main.hpp"
 
 namespace ownpurge {
 
+extern const logfile::ToolInfo info;
+
 // Drops from the log every QSO whose call is the station's own call.
-logfile::Outcome run(const std::optional<std::string>& argument);
+class Ownpurge : public logfile::Tool {
+public:
+    logfile::Outcome run(const std::optional<std::string>& log) override;
+};
 
 } // namespace ownpurge

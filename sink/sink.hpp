@@ -1,13 +1,15 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "outcome.hpp"
+#include "tool_main.hpp"
 
 namespace sink {
 
+extern const logfile::ToolInfo info;
+
 // Converts the version 8 log NAME.bin into a version 7 log in place.
-logfile::Outcome run(const std::optional<std::string>& argument);
+class Sink : public logfile::Tool {
+public:
+    logfile::Outcome run(const std::optional<std::string>& log) override;
+};
 
 } // namespace sink

@@ -122,9 +122,11 @@ TEST(Bandcut, RunsThatEndWithAMessage)
         bool band_logs_written;
     };
     const Case cases[] = {
-        {"a name that does not exist", "nolog\n", "File not found\n", false},
-        {"a folder that does not exist", "nodir/mylog\n", "Path not found\n", false},
-        {"a folder in place of the log", "folder\n", "Bad file name\n", false},
+        {"a name that does not exist", "nolog\n", "File not found\nbandcut: NOLOG.BIN: No such file or directory\n",
+         false},
+        {"a folder that does not exist", "nodir/mylog\n",
+         "Path not found\nbandcut: nodir/MYLOG.BIN: No such file or directory\n", false},
+        {"a folder in place of the log", "folder\n", "Bad file name\nbandcut: FOLDER.BIN: Is a directory\n", false},
         {"the log is one of the band logs", "160\n", "File already open\n", false},
         {"the same, typed in other case", "80.Bin\n", "File already open\n", false},
         {"a band byte out of range", "mylog\n", heading + "\nBad file name or number\nRecord 3 has band 7\n", true},

@@ -210,9 +210,12 @@ TEST(Bandrule, Failures)
     };
     const Case cases[] = {
         {"no argument", {}, true, false, "USAGE: filename\n", 2},
-        {"missing log", {"nolog"}, true, false, "Unable to open NOLOG.BIN\n", 1},
-        {"log is a directory", {"dirlog"}, true, false, "Unable to open DIRLOG.BIN\n", 1},
-        {"report cannot be created", {"log"}, true, true, "Unable to create LOG.TMR\n", 1},
+        {"missing log", {"nolog"}, true, false,
+         "Unable to open NOLOG.BIN\nbandrule: NOLOG.BIN: No such file or directory\n", 1},
+        {"log is a directory", {"dirlog"}, true, false, "Unable to open DIRLOG.BIN\nbandrule: DIRLOG.BIN: Is a directory\n",
+         1},
+        {"report cannot be created", {"log"}, true, true, "Unable to create LOG.TMR\nbandrule: LOG.TMR: Is a directory\n",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,7 +23,7 @@ LogHeaderV7 full_header_v7()
 {
     LogHeaderV7 h{};
     put_text(h, header_v7::text0, "TEXT0");
-    store_u16le(h, header_v7::word9.offset, 0x1234);
+    store_u16le(h, header_v7::word9, 0x1234);
     h[header_v7::byte11.offset] = 0xAB;
     std::fill_n(h.begin() + header_v7::spare12.offset, header_v7::spare12.room, 0xEE);
     put_text(h, header_v7::station_call, "K9ZQ");
@@ -33,7 +33,7 @@ LogHeaderV7 full_header_v7()
     put_text(h, header_v7::text131, "IL");
     put_text(h, header_v7::text134, "62701");
     for (std::uint16_t k = 0; k < 4; ++k)
-        store_u16le(h, header_v7::words154.offset + 2 * k, static_cast<std::uint16_t>(0x1111 * (k + 1)));
+        store_u16le(h, element(header_v7::words154, k, 2), static_cast<std::uint16_t>(0x1111 * (k + 1)));
     put_text(h, header_v7::contest_code, "WPX ");
     put_text(h, header_v7::mode_code, "RTTY");
     put_text(h, header_v7::category_code, "QRP");
@@ -63,8 +63,8 @@ LogHeaderV8 full_header_v8()
     LogHeaderV8 h{};
     put_text(h, header_v8::text0, "TEXT0");
     put_text(h, header_v8::version_text, "ZQ 8.LIFT");
-    store_u16le(h, header_v8::word44.offset, 0x1234);
-    store_u16le(h, header_v8::word46.offset, 0x00AB);
+    store_u16le(h, header_v8::word44, 0x1234);
+    store_u16le(h, header_v8::word46, 0x00AB);
     put_text(h, header_v8::station_call, "K9ZQ");
     put_text(h, header_v8::text80, "A. OPERATOR");
     put_text(h, header_v8::text112, "123 ANTENNA ROAD");
@@ -72,7 +72,7 @@ LogHeaderV8 full_header_v8()
     put_text(h, header_v8::text208, "IL");
     put_text(h, header_v8::text216, "62701");
     for (std::uint16_t k = 0; k < 4; ++k)
-        store_u16le(h, header_v8::words248.offset + 2 * k, static_cast<std::uint16_t>(0x1111 * (k + 1)));
+        store_u16le(h, element(header_v8::words248, k, 2), static_cast<std::uint16_t>(0x1111 * (k + 1)));
     h[header_v8::contest.offset] = 2;
     h[header_v8::mode.offset] = 2;
     h[header_v8::category.offset] = 5;
@@ -196,7 +196,7 @@ TEST(Lift, EmptyAndShortFiles)
     empty[header_v8::digit262.offset] = 208;
     LogHeaderV8 cut = empty;
     put_text(cut, header_v8::text0, "TEXT0");
-    store_u16le(cut, header_v8::word44.offset, 0x1234);
+    store_u16le(cut, header_v8::word44, 0x1234);
     const std::string full = log_v7(full_header_v7());
     struct Case {
         const char* what;
@@ -223,10 +223,10 @@ TEST(Lift, EmptyAndShortFiles)
 QsoRecordV7 qso_v7(const std::string& call, const std::string& text30, std::uint32_t time, std::uint8_t band_mode)
 {
     QsoRecordV7 r{};
-    store_u16le(r, record_v7::opaque0.offset, 0x0102);
-    store_u32le(r, record_v7::opaque2.offset, 0x11223344);
-    store_u32le(r, record_v7::opaque6.offset, 0x55667788);
-    store_u32le(r, record_v7::time.offset, time);
+    store_u16le(r, record_v7::opaque0, 0x0102);
+    store_u32le(r, record_v7::opaque2, 0x11223344);
+    store_u32le(r, record_v7::opaque6, 0x55667788);
+    store_u32le(r, record_v7::time, time);
     r[record_v7::flags.offset] = 0x08;
     r[record_v7::band_mode.offset] = band_mode;
     put_text(r, record_v7::call, call);
@@ -248,25 +248,25 @@ TEST(Lift, Records)
     QsoRecordV8 r1{};
     put_text(r1, record_v8::call, "ABCDEFGHIJKLMN");
     put_text(r1, record_v8::text16, "59914");
-    store_u16le(r1, record_v8::opaque28.offset, 0x0102);
-    store_u32le(r1, record_v8::opaque34.offset, 0x55667788); // opaque6
-    store_u32le(r1, record_v8::opaque38.offset, 0x11223344); // opaque2
-    store_u32le(r1, record_v8::time.offset, 25200);
+    store_u16le(r1, record_v8::opaque28, 0x0102);
+    store_u32le(r1, record_v8::opaque34, 0x55667788); // opaque6
+    store_u32le(r1, record_v8::opaque38, 0x11223344); // opaque2
+    store_u32le(r1, record_v8::time, 25200);
     r1[record_v8::flags.offset] = 0x08;
     r1[record_v8::band.offset] = 3;
     r1[record_v8::mode.offset] = 2;
-    store_u16le(r1, record_v8::opaque46.offset, 200);
+    store_u16le(r1, record_v8::opaque46, 200);
     r1[record_v8::opaque27.offset] = 0x77;
     QsoRecordV8 r2 = r1;
     put_text(r2, record_v8::call, "XYZ");
     put_text(r2, record_v8::text16, "5NN");
-    store_u32le(r2, record_v8::time.offset, 25199);
+    store_u32le(r2, record_v8::time, 25199);
     r2[record_v8::band.offset] = 5;
     r2[record_v8::mode.offset] = 1;
     QsoRecordV8 r3 = r2;
     put_text(r3, record_v8::call, "");
     put_text(r3, record_v8::text16, "");
-    store_u32le(r3, record_v8::time.offset, 1732320000u + 25200);
+    store_u32le(r3, record_v8::time, 1732320000u + 25200);
     r3[record_v8::band.offset] = 0;
     r3[record_v8::mode.offset] = 15;
     EXPECT_EQ(bytes_of(r2).substr(0, 16), std::string("XYZ\0EFGHIJKLMN\0\0", 16));
@@ -306,7 +306,7 @@ TEST(Lift, RefusesAndFailures)
         {"bytes 32 to 35 of a version 7 header read ZQ 8", {"mylog.bin"}, log_v7(looks_v8),
          "MYLOG.BIN is already a Version 8 log.\n", 1, {"mylog.bin", "mylog.new"}},
         {"no argument", {}, log_v7(full_header_v7()), "USAGE: filename\n", 2, {"mylog.bin"}},
-        {"missing log", {"other"}, log_v7(full_header_v7()), "Unable to open other.bin", 1, {"mylog.bin"}},
+        {"missing log", {"other"}, log_v7(full_header_v7()), "Unable to open other.bin\nlift: other.bin: No such file or directory\n", 1, {"mylog.bin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

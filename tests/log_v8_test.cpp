@@ -57,7 +57,7 @@ TEST(LayoutV8, FieldsSitWhereTheFileHasThem)
     r[45] = 0xFF;
     EXPECT_EQ(r[record_v8::band.offset], 5);
     EXPECT_EQ(r[record_v8::flags.offset] & record_v8::other_station_flag, 0x08);
-    EXPECT_EQ(load_i32le(r, record_v8::time.offset), -28784);
+    EXPECT_EQ(load_i32le(r, record_v8::time), -28784);
 }
 
 TEST(ReadBlocks, ShortReadsKeepTheBytesTheyDoNotReach)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -178,10 +179,11 @@ TEST(Ownpurge, CommandLine)
     };
     const Case cases[] = {
         {{}, "", "USAGE: filename\n", 2},
-        {{"--help"}, "Usage: ownpurge LOG\n", "", 0},
-        {{"-h"}, "Usage: ownpurge LOG\n", "", 0},
+        {{"--help"}, "Usage: ownpurge [OPTION]... LOG\n", "", 0},
+        {{"-h"}, "Usage: ownpurge [OPTION]... LOG\n", "", 0},
         {{"--version"}, "OWNPURGE Version 1.0\n", "", 0},
-        {{"nolog", "--help"}, banner, "MERGE: cannot open NOLOG.BIN...aborting\n", 1},
+        {{"nolog", "--help"}, banner,
+         "MERGE: cannot open NOLOG.BIN...aborting\nownpurge: NOLOG.BIN: No such file or directory\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -263,7 +265,8 @@ TEST(Ownpurge, FolderThatCannotBeWritten)
         RunResult r = run_program(ownpurge_program, {"ro/log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner);
-        EXPECT_EQ(r.err, "MERGE: cannot open output ro/LOG.NEW...aborting\n");
+        const std::string reason = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+        EXPECT_EQ(r.err, "MERGE: cannot open output ro/LOG.NEW...aborting\nownpurge: ro/LOG.NEW: " + reason + "\n");
     }
     EXPECT_EQ(list_dir(dir / "ro"), std::vector<std::string>{"LOG.BIN"});
     EXPECT_TRUE(same_bytes(before.log, read_file(dir / "ro/LOG.BIN")));
@@ -277,7 +280,7 @@ TEST(Ownpurge, DirectoriesInPlaceOfFiles)
         std::filesystem::create_directory(dir / "LOG.BIN");
         RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "MERGE: cannot open LOG.BIN...aborting\n");
+        EXPECT_EQ(r.err, "MERGE: cannot open LOG.BIN...aborting\nownpurge: LOG.BIN: Is a directory\n");
         EXPECT_EQ(list_dir(dir.path().string()), std::vector<std::string>{"LOG.BIN"});
     }
     {

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "log_names.hpp"
 #include "reply.hpp"
 
 namespace {
 
-using bandcut::log_file_name;
 using bandcut::parse_reply;
 
 TEST(ParseReply, OneItemOrRefused)
@@ -60,7 +60,7 @@ TEST(LogFileName, UpperCaseFilePartAndBinUnlessThere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        EXPECT_EQ(log_file_name(c.item), c.name);
+        EXPECT_EQ(logfile::typed_log_name(c.item), c.name);
     }
 }
 

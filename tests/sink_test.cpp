@@ -24,8 +24,8 @@ LogHeaderV8 full_header_v8()
     LogHeaderV8 h{};
     put_text(h, header_v8::text0, "0123456789AB"); // more than the room of 9
     put_text(h, header_v8::version_text, "ZQ 8.10");
-    store_u16le(h, header_v8::word44.offset, 0x1234);
-    store_u16le(h, header_v8::word46.offset, 0x0105);
+    store_u16le(h, header_v8::word44, 0x1234);
+    store_u16le(h, header_v8::word46, 0x0105);
     put_text(h, header_v8::station_call, "K9ZQ");
     put_text(h, header_v8::text80, "A. OPERATOR");
     put_text(h, header_v8::text112, "123 ANTENNA ROAD");
@@ -33,7 +33,7 @@ LogHeaderV8 full_header_v8()
     put_text(h, header_v8::text208, "IL");
     put_text(h, header_v8::text216, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"); // more than 20
     for (std::uint16_t k = 0; k < 4; ++k)
-        store_u16le(h, header_v8::words248.offset + 2 * k, static_cast<std::uint16_t>(0x1111 * (k + 1)));
+        store_u16le(h, element(header_v8::words248, k, 2), static_cast<std::uint16_t>(0x1111 * (k + 1)));
     h[header_v8::contest.offset] = 2;
     h[header_v8::mode.offset] = 0;
     h[header_v8::category.offset] = 5;
@@ -62,7 +62,7 @@ LogHeaderV7 full_header_v7()
 {
     LogHeaderV7 h{};
     put_text(h, header_v7::text0, "012345678");
-    store_u16le(h, header_v7::word9.offset, 0x1234);
+    store_u16le(h, header_v7::word9, 0x1234);
     h[header_v7::byte11.offset] = 0x05;
     put_text(h, header_v7::station_call, "K9ZQ");
     put_text(h, header_v7::text34, "A. OPERATOR");
@@ -71,7 +71,7 @@ LogHeaderV7 full_header_v7()
     put_text(h, header_v7::text131, "IL");
     put_text(h, header_v7::text134, "ABCDEFGHIJKLMNOPQRST");
     for (std::uint16_t k = 0; k < 4; ++k)
-        store_u16le(h, header_v7::words154.offset + 2 * k, static_cast<std::uint16_t>(0x1111 * (k + 1)));
+        store_u16le(h, element(header_v7::words154, k, 2), static_cast<std::uint16_t>(0x1111 * (k + 1)));
     put_text(h, header_v7::contest_code, "WPX ");
     put_text(h, header_v7::mode_code, "CW  ");
     put_text(h, header_v7::category_code, "QRP");
@@ -196,14 +196,14 @@ QsoRecordV8 qso_v8(const std::string& call, const std::string& text16, std::uint
     r[record_v8::mode.offset] = mode;
     r[record_v8::flags.offset] = 0xF7;
     r[record_v8::opaque27.offset] = 0x27;
-    store_u16le(r, record_v8::opaque28.offset, 0x2828);
-    store_u16le(r, record_v8::opaque30.offset, 0x3030);
+    store_u16le(r, record_v8::opaque28, 0x2828);
+    store_u16le(r, record_v8::opaque30, 0x3030);
     r[record_v8::opaque32.offset] = 0x32;
     r[record_v8::opaque33.offset] = 0x33;
-    store_u32le(r, record_v8::opaque34.offset, 0x34343434);
-    store_u32le(r, record_v8::opaque38.offset, 0x38383838);
-    store_u32le(r, record_v8::time.offset, time);
-    store_u16le(r, record_v8::opaque46.offset, 0x0105);
+    store_u32le(r, record_v8::opaque34, 0x34343434);
+    store_u32le(r, record_v8::opaque38, 0x38383838);
+    store_u32le(r, record_v8::time, time);
+    store_u16le(r, record_v8::opaque46, 0x0105);
     r[record_v8::opaque48.offset] = 0x48;
     r[record_v8::pad49.offset] = 0x49;
     return r;
@@ -224,10 +224,10 @@ TEST(Sink, RecordsReuseTheOutputRecord)
     QsoRecordV7 r1{};
     put_text(r1, record_v7::call, "ABCD/MM");
     put_text(r1, record_v7::text30, "5NN");
-    store_u16le(r1, record_v7::opaque0.offset, 0x2828);
-    store_u32le(r1, record_v7::opaque2.offset, 0x38383838); // opaque38
-    store_u32le(r1, record_v7::opaque6.offset, 0x34343434); // opaque34
-    store_u32le(r1, record_v7::time.offset, 0);
+    store_u16le(r1, record_v7::opaque0, 0x2828);
+    store_u32le(r1, record_v7::opaque2, 0x38383838); // opaque38
+    store_u32le(r1, record_v7::opaque6, 0x34343434); // opaque34
+    store_u32le(r1, record_v7::time, 0);
     r1[record_v7::flags.offset] = 0xF7;
     r1[record_v7::band_mode.offset] = 0x26;
     r1[record_v7::opaque35.offset] = 5;
@@ -235,12 +235,12 @@ TEST(Sink, RecordsReuseTheOutputRecord)
     QsoRecordV7 r2 = r1;
     put_text(r2, record_v7::call, "XYZ");
     put_text(r2, record_v7::text30, "599");
-    store_i32le(r2, record_v7::time.offset, -25200);
+    store_i32le(r2, record_v7::time, -25200);
     r2[record_v7::band_mode.offset] = 0x11;
     QsoRecordV7 r3 = r2;
     put_text(r3, record_v7::call, "ABCDEFGHIJKLMN");
     put_text(r3, record_v7::text30, "12345");
-    store_i32le(r3, record_v7::time.offset, 1 - 25200);
+    store_i32le(r3, record_v7::time, 1 - 25200);
     r3[record_v7::band_mode.offset] = 0x3F;
     EXPECT_EQ(bytes_of(r2).substr(16, 14), std::string("XYZ\0/MM\0\0\0\0\0\0\0", 14));
 
@@ -343,7 +343,7 @@ TEST(Sink, CommandLine)
     };
     const Case cases[] = {
         {{}, banner, "USAGE: filename\n", 2},
-        {{"nolog.x"}, banner, "Unable to open nolog.bin", 1},
+        {{"nolog.x"}, banner, "Unable to open nolog.bin\nsink: nolog.bin: No such file or directory\n", 1},
         {{"--version"}, "SINK Version 1.01\n", "", 0},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Makes the sample log in a fresh folder and runs the programs on it.
+# Makes the sample log in a fresh folder and runs each program on its own
+# copy of it, in a folder named after the program, so that every result stays
+# there to look at.
 set -eu
 dir=$1
 rm -rf "$dir"
@@ -8,25 +10,34 @@ cd "$dir"
 
 "$MAKE_SAMPLE_LOG" sample.bin
 echo "== sample.bin: $(wc -c < sample.bin) bytes, made by make-sample-log"
+
+copy_for() { # folder; the sample log is copied into it as SAMPLE.BIN
+  mkdir "$1"
+  cp sample.bin "$1/SAMPLE.BIN"
+  cd "$1"
+}
+
 echo
-echo "== ownpurge sample"
-"$OWNPURGE" sample
+echo "== ownpurge sample (in ownpurge/)"
+(copy_for ownpurge && "$OWNPURGE" sample)
+
 echo
-echo "== bandrule sample (the first lines of each pass)"
-"$BANDRULE" sample > bandrule.out 2> bandrule.err
-sed -n '1,6p' bandrule.out
-echo "..."
-grep -A 5 'Now again' bandrule.out
-echo "... $(grep -c '^Band change' bandrule.out) band changes, $(grep -c '^VIOLATION' bandrule.out) violations; the same lines are in SAMPLE.TMR"
+echo "== bandrule sample (in bandrule/; the first lines of each pass)"
+(copy_for bandrule && "$BANDRULE" sample > bandrule.out 2> bandrule.err &&
+  sed -n '1,6p' bandrule.out && echo "..." && grep -A 5 'Now again' bandrule.out &&
+  echo "... $(grep -c '^Band change' bandrule.out) band changes, $(grep -c '^VIOLATION' bandrule.out) violations; the same lines are in bandrule/SAMPLE.TMR")
+
 echo
-echo "== echo sample | bandcut"
-echo sample | "$BANDCUT"
+echo "== bandcut sample (in bandcut/)"
+(copy_for bandcut && "$BANDCUT" sample)
+
 echo
-echo "== sink sample, then lift sample: down to version 7 and back up"
-"$SINK" sample
-echo "sample.bin is now $(wc -c < sample.bin) bytes (version 7)"
-"$LIFT" sample
-echo "sample.bin is again $(wc -c < sample.bin) bytes (version 8)"
-echo "its header now reads: $(dd if=sample.bin bs=1 skip=32 count=9 2>/dev/null)"
+echo "== sink sample, then lift sample (in convert/): down to version 7 and back up"
+(copy_for convert && "$SINK" sample &&
+  echo "SAMPLE.BIN is now $(wc -c < SAMPLE.BIN) bytes (version 7)" &&
+  "$LIFT" sample &&
+  echo "SAMPLE.BIN is again $(wc -c < SAMPLE.BIN) bytes (version 8)" &&
+  echo "its header now reads: $(dd if=SAMPLE.BIN bs=1 skip=32 count=9 2>/dev/null)")
+
 echo
-ls -l
+ls -l -R

@@ -101,9 +101,9 @@ void write_sample(const std::string& name, std::uint64_t records)
         r[record_v8::band.offset] = st.band;
         r[record_v8::mode.offset] = 1;
         r[record_v8::flags.offset] = which == 1 ? record_v8::other_station_flag : 0;
-        store_u16le(r, record_v8::opaque28.offset, static_cast<std::uint16_t>(1 + dice.roll(40)));
-        store_u32le(r, record_v8::opaque34.offset, 14000000U + dice.roll(350000));
-        store_u32le(r, record_v8::time.offset, clock);
+        store_u16le(r, record_v8::opaque28, static_cast<std::uint16_t>(1 + dice.roll(40)));
+        store_u32le(r, record_v8::opaque34, 14000000U + dice.roll(350000));
+        store_u32le(r, record_v8::time, clock);
         write_record_v8(out, r);
     }
     out.close();

@@ -26,7 +26,7 @@ QsoRecordV8 make_record_v8(const Qso& qso)
     r[record_v8::band.offset] = qso.band;
     r[record_v8::mode.offset] = 1;
     r[record_v8::flags.offset] = qso.flags;
-    store_i32le(r, record_v8::time.offset, qso.time);
+    store_i32le(r, record_v8::time, qso.time);
     r[record_v8::pad49.offset] = 0x49;
     return r;
 }

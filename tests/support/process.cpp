@@ -1,6 +1,7 @@
 #include "process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 namespace testing_support {
 
 namespace {
+
+constexpr uid_t nobody = 65534;
 
 void check(bool ok, const char* what)
 {
@@ -38,7 +41,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (pid == 0) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
+        ::dup2(options.one_stream ? out[1] : err[1], 2);
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
             ::_exit(126);
         if (options.file_size_limit) {
@@ -47,6 +50,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(126);
         }
+        if (options.unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

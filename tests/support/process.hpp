@@ -12,6 +12,8 @@ struct RunOptions {
     std::string cwd; // empty: the test's own
     std::string input; // standard input
     std::optional<rlim_t> file_size_limit; // RLIMIT_FSIZE, with SIGXFSZ ignored
+    bool one_stream = false; // standard error goes where standard output goes (RunResult::out)
+    bool unprivileged = false; // when the tests run as root, the program runs as nobody
 };
 
 struct RunResult {

@@ -1,0 +1,136 @@
+#include "console.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "files.hpp"
+#include "log_error.hpp"
+#include "outcome.hpp"
+
+namespace logfile::console {
+
+namespace {
+
+const char* program = "";
+bool shared_file = false; // both streams end in the same file
+Stream last_written = Stream::out;
+bool terminal[2] = {false, false};
+
+std::FILE* file_of(Stream s)
+{
+    return s == Stream::out ? stdout : stderr;
+}
+
+void switch_to(Stream s)
+{
+    if (shared_file && s != last_written)
+        std::fflush(file_of(last_written));
+    last_written = s;
+}
+
+bool same_file(int a, int b)
+{
+    struct stat sa {}, sb {};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool is_control(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
+} // namespace
+
+void start(const char* name)
+{
+    program = name;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            // open() takes the lowest free number, which is this one.
+            if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+                ::_exit(exit_status(Outcome::failed));
+        }
+    }
+    terminal[0] = ::isatty(STDOUT_FILENO) == 1;
+    terminal[1] = ::isatty(STDERR_FILENO) == 1;
+    if (!terminal[1])
+        std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+    shared_file = same_file(STDOUT_FILENO, STDERR_FILENO);
+}
+
+const char* program_name()
+{
+    return program;
+}
+
+void print(Stream s, const char* format, ...)
+{
+    switch_to(s);
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(file_of(s), format, args);
+    va_end(args);
+}
+
+void write(Stream s, std::string_view text)
+{
+    switch_to(s);
+    std::fwrite(text.data(), 1, text.size(), file_of(s));
+}
+
+std::string shown(Stream s, std::string_view log_text)
+{
+    std::string text(log_text);
+    if (terminal[s == Stream::out ? 0 : 1]) {
+        for (char& c : text) {
+            if (is_control(static_cast<unsigned char>(c)))
+                c = '?';
+        }
+    }
+    return text;
+}
+
+void write_log_text(Stream s, std::string_view log_text)
+{
+    write(s, shown(s, log_text));
+}
+
+void check_standard_output()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        fail_errno("write", "standard output", errno != 0 ? errno : EIO);
+}
+
+void usage_line()
+{
+    write(Stream::err, "USAGE: filename\n");
+}
+
+std::string fragment_warning(std::size_t bytes)
+{
+    return "WARNING: ignored " + std::to_string(bytes) + " trailing bytes that are not a whole record";
+}
+
+void say_fragment(std::size_t bytes)
+{
+    write(Stream::err, fragment_warning(bytes) + "\n");
+}
+
+std::string reason_line(const std::string& name, int error)
+{
+    return std::string(program) + ": " + name + ": " + open_failure_reason(error);
+}
+
+void say_reason(Stream s, const std::string& name, int error)
+{
+    write(s, reason_line(name, error) + "\n");
+}
+
+} // namespace logfile::console

@@ -1,0 +1,57 @@
+// Standard output and standard error, as every program uses them: how they
+// are buffered, the order of their lines, and the lines all programs share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace logfile::console {
+
+enum class Stream { out, err };
+
+// First thing in every program: descriptors 0 to 2 are made sure to be open
+// (a closed one on /dev/null, so that no file of ours can take its number),
+// and standard error is fully buffered unless it is a terminal: a progress
+// line every hundred records would otherwise cost a system call each.
+// `program` prefixes the lines of say_reason.
+void start(const char* program);
+
+const char* program_name();
+
+// Writes to one of the streams. Where both go to the same file (`>f 2>&1`,
+// or one terminal), a switch from one stream to the other first flushes
+// the one written before, so the file holds the lines in the order printed.
+void print(Stream s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void write(Stream s, std::string_view text);
+
+// A text that comes from a log, as it is to be shown on the stream: on a
+// terminal each control byte shows as "?", so that a log cannot steer the
+// terminal; files and pipes get the bytes as they are.
+std::string shown(Stream s, std::string_view log_text);
+void write_log_text(Stream s, std::string_view log_text);
+
+// Flushes standard output; throws LogError if anything written to it was lost.
+void check_standard_output();
+
+// Progress lines come every this many records.
+inline constexpr std::uint64_t progress_interval = 100;
+constexpr bool progress_due(std::uint64_t count)
+{
+    return count % progress_interval == 0;
+}
+
+// "USAGE: filename\n" on standard error: a program started without a log.
+void usage_line();
+
+// A log whose body ends in a piece shorter than a record.
+std::string fragment_warning(std::size_t bytes);
+void say_fragment(std::size_t bytes);
+
+// The line that follows a program's own message for a file it could not
+// open or create: "PROGRAM: NAME: reason".
+std::string reason_line(const std::string& name, int error);
+void say_reason(Stream s, const std::string& name, int error);
+
+} // namespace logfile::console
