@@ -6,14 +6,30 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "console.hpp"
 #include "files.hpp"
+#include "log_clock.hpp"
 #include "log_names.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
 
 namespace bandrule {
+
+namespace {
+
+enum OptionIndex : std::size_t { period_start_option, min_period_option, minutes_option, per_hour_option, summary_option };
+
+constexpr logfile::OptionSpec options[] = {
+    {"period-start", 0, "RULE", "when a band period starts: classic (default) or first-qso"},
+    {"min-period", 0, "SECONDS", "the shortest band period, 0 to 86400 (default 600; 0: not checked)"},
+    {"minutes", 0, nullptr, "compare whole minutes, as a check of a Cabrillo log does"},
+    {"per-hour", 0, "N", "also report each clock hour with more than N band changes"},
+    {"summary", 0, nullptr, "end each station's lines with its counts"},
+};
+
+} // namespace
 
 const logfile::ToolInfo info{
     .name = "bandrule",
@@ -21,14 +37,19 @@ const logfile::ToolInfo info{
     .summary = "List the band changes of both stations of the log LOG.BIN, and the changes that come too soon "
                "after the band period before them; the same lines go to LOG.TMR.",
     .operand = "LOG",
-    .options = {},
+    .options = options,
+    .notes = "With no option, a band period starts at the later of the last QSO on the old band\n"
+             "and the old start plus 600 seconds. first-qso starts it with the first QSO on\n"
+             "the new band.\n"
+             "\n"
+             "Examples:\n"
+             "  bandrule --min-period=0 --per-hour=8 NAME     CQ World Wide, multi-two\n"
+             "  bandrule --period-start=first-qso NAME        multi-single\n",
 };
 
 namespace {
 
 using namespace logfile;
-
-constexpr std::int32_t shortest_band_period = 600;
 
 enum class Station { run, other };
 
@@ -114,24 +135,86 @@ std::int32_t wrapping_sub(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// The time as the pass uses it: with --minutes, cut to its whole minute of
+// the log's clock (0 stays 0, no time).
+std::int32_t used_time(std::int32_t time, bool whole_minutes)
+{
+    if (!whole_minutes || time == 0)
+        return time;
+    const std::int64_t t = time;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(t - floor_mod(clock_seconds(time), seconds_per_minute)));
+}
+
+// The clock hour a time falls in, counted from 1970-01-01 00:00.
+std::int64_t hour_of(std::int32_t time)
+{
+    return floor_div(clock_seconds(time), seconds_per_hour);
+}
+
+// The band changes of one clock hour, for --per-hour.
+class HourCount {
+public:
+    HourCount(std::optional<unsigned> limit, Findings& findings) : limit_(limit), findings_(findings) {}
+
+    // A band change whose QSO has this time; returns the violations written.
+    std::uint64_t change_at(std::int32_t time)
+    {
+        if (!limit_ || time == 0)
+            return 0;
+        const std::int64_t hour = hour_of(time);
+        std::uint64_t violations = 0;
+        if (count_ != 0 && hour != hour_)
+            violations = finish();
+        hour_ = hour;
+        hour_time_ = time;
+        ++count_;
+        return violations;
+    }
+
+    // Ends the hour being counted; returns the violations written.
+    std::uint64_t finish()
+    {
+        const std::uint64_t count = std::exchange(count_, 0);
+        if (!limit_ || count <= *limit_)
+            return 0;
+        const ClockReading c = clock_reading(hour_time_);
+        char line[128];
+        std::snprintf(line, sizeof line, "VIOLATION: %" PRIu64 " band changes in the hour from %04d-%02u-%02u %02u:00:00, limit %u\n",
+                      count, shown_year(c.year), c.month, c.day, c.hour, *limit_);
+        findings_.both(line, line);
+        return 1;
+    }
+
+private:
+    std::optional<unsigned> limit_;
+    Findings& findings_;
+    std::int64_t hour_ = 0;
+    std::int32_t hour_time_ = 0; // a time in that hour
+    std::uint64_t count_ = 0;
+};
+
 // One pass over the records of one station. Returns the number of bytes
 // after the last whole record.
-std::size_t check_pass(InputFile& log, Findings& findings, Station station)
+std::size_t check_pass(InputFile& log, Findings& findings, Station station, const Rules& rules)
 {
     std::uint64_t read_count = 0;
     std::uint64_t qso_count = 0;
     std::uint64_t change_count = 0;
+    std::uint64_t violations = 0;
     std::uint8_t current_band = 0;
     std::int32_t period_start = 0;
     std::int32_t last_time = 0;
     const std::uint8_t wanted = station == Station::other ? record_v8::other_station_flag : 0;
+    const bool first_qso = rules.period_start == Rules::PeriodStart::first_qso;
+    HourCount hour(rules.per_hour, findings);
 
     skip_header_v8(log);
     QsoRecordV8 r{};
+    std::size_t got = 0;
     for (;;) {
-        std::size_t got = read_record_v8(log, r);
+        got = read_record_v8(log, r);
         if (got < r.size())
-            return got;
+            break;
         ++read_count;
         if (console::progress_due(read_count))
             console::print(console::Stream::err, "%3" PRIu64 " qso read\r", read_count);
@@ -139,7 +222,7 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station)
             continue;
 
         const std::uint8_t band = load_u8(r, record_v8::band);
-        const std::int32_t time = load_i32le(r, record_v8::time);
+        const std::int32_t time = used_time(load_i32le(r, record_v8::time), rules.whole_minutes);
         if (qso_count++ == 0) {
             current_band = band;
             period_start = last_time = time;
@@ -152,19 +235,30 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station)
 
         ++change_count;
         current_band = band;
+        violations += hour.change_at(time);
         const std::string_view call = get_text(r, record_v8::call);
         const std::string screen_call = console::shown(console::Stream::out, call);
-        if (wrapping_sub(last_time, period_start) >= shortest_band_period) {
+        // D: how long the period that ends lasted, up to its last QSO
+        // (classic) or up to the QSO that opens the new band (first-qso).
+        const std::int32_t lasted = wrapping_sub(first_qso ? time : last_time, period_start);
+        const std::int32_t earliest = wrapping_add(period_start, rules.min_period);
+        bool too_soon = false;
+        if (first_qso) {
+            too_soon = lasted < rules.min_period;
+            period_start = time;
+        } else if (lasted >= rules.min_period) {
             period_start = last_time;
         } else {
-            period_start = wrapping_add(period_start, shortest_band_period);
-            if (period_start > time) {
-                const Line violation = Line().text("VIOLATION: earliest start time: ").time(period_start);
-                findings.both(violation.view(), violation.view());
-                const Line worked_at = Line().text(" worked at ").time(time).text("\n");
-                findings.both(Line().text(" ").text(screen_call).text(worked_at.view()).view(),
-                              Line().text(" ").text(call).text(worked_at.view()).view());
-            }
+            period_start = earliest;
+            too_soon = earliest > time;
+        }
+        if (too_soon && rules.min_period != 0) {
+            ++violations;
+            const Line violation = Line().text("VIOLATION: earliest start time: ").time(earliest);
+            findings.both(violation.view(), violation.view());
+            const Line worked_at = Line().text(" worked at ").time(time).text("\n");
+            findings.both(Line().text(" ").text(screen_call).text(worked_at.view()).view(),
+                          Line().text(" ").text(call).text(worked_at.view()).view());
         }
         last_time = time;
 
@@ -180,6 +274,14 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station)
         report.text(name).text("  ").text(call).text("\n");
         findings.both(screen.view(), report.view());
     }
+    violations += hour.finish();
+    if (rules.summary) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s station: %" PRIu64 " QSOs, %" PRIu64 " band changes, %" PRIu64 " violations\n",
+                      station == Station::other ? "Other" : "Run", qso_count, change_count, violations);
+        findings.both(line, line);
+    }
+    return got;
 }
 
 } // namespace
@@ -189,16 +291,60 @@ TimeText time_text(std::int32_t time)
     TimeText t{"  :  ", "  "};
     if (time == 0)
         return t;
-    const std::int64_t u = static_cast<std::int64_t>(time) - time_shift_seconds;
-    const std::int64_t s = ((u % 86400) + 86400) % 86400;
+    const std::int64_t s = floor_mod(clock_seconds(time), seconds_per_day);
     auto two_digits = [](char* at, std::int64_t v) {
         at[0] = static_cast<char>('0' + v / 10);
         at[1] = static_cast<char>('0' + v % 10);
     };
-    two_digits(t.clock, s / 3600);
-    two_digits(t.clock + 3, s / 60 % 60);
-    two_digits(t.seconds, s % 60);
+    two_digits(t.clock, s / seconds_per_hour);
+    two_digits(t.clock + 3, s / seconds_per_minute % 60);
+    two_digits(t.seconds, s % seconds_per_minute);
     return t;
+}
+
+namespace {
+
+// A whole decimal number from 0 to `most`, or nothing.
+std::optional<unsigned> number_in(const char* value, unsigned most)
+{
+    unsigned n = 0;
+    const char* end = value + std::strlen(value);
+    auto [at, error] = std::from_chars(value, end, n);
+    if (*value == '\0' || at != end || error != std::errc() || n > most)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+std::optional<std::string> Bandrule::set_option(std::size_t index, const char* value)
+{
+    auto refused = [&](const char* wanted) {
+        return "invalid value '" + std::string(value) + "' for --" + options[index].name + ": " + wanted;
+    };
+    switch (index) {
+    case period_start_option:
+        if (std::strcmp(value, "classic") == 0)
+            rules_.period_start = Rules::PeriodStart::classic;
+        else if (std::strcmp(value, "first-qso") == 0)
+            rules_.period_start = Rules::PeriodStart::first_qso;
+        else
+            return refused("classic or first-qso");
+        break;
+    case min_period_option:
+        if (std::optional<unsigned> n = number_in(value, 86400))
+            rules_.min_period = static_cast<std::int32_t>(*n);
+        else
+            return refused("seconds from 0 to 86400");
+        break;
+    case minutes_option: rules_.whole_minutes = true; break;
+    case per_hour_option:
+        if (!(rules_.per_hour = number_in(value, 65535)))
+            return refused("a number from 0 to 65535");
+        break;
+    case summary_option: rules_.summary = true; break;
+    }
+    return std::nullopt;
 }
 
 Outcome Bandrule::run(const std::optional<std::string>& argument)
@@ -226,11 +372,11 @@ Outcome Bandrule::run(const std::optional<std::string>& argument)
     }
     Findings findings(report);
 
-    std::size_t fragment = check_pass(log, findings, Station::other);
+    std::size_t fragment = check_pass(log, findings, Station::other, rules_);
     if (fragment != 0)
         console::say_fragment(fragment);
     console::write(Stream::out, "\nNow again for run station\n\n");
-    check_pass(log, findings, Station::run);
+    check_pass(log, findings, Station::run, rules_);
 
     log.close();
     report.close();

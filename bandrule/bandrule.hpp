@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "tool_main.hpp"
 
@@ -16,11 +17,28 @@ struct TimeText {
 };
 TimeText time_text(std::int32_t time);
 
+// How the band changes are judged. The defaults are the classic check.
+struct Rules {
+    enum class PeriodStart {
+        classic, // the later of the last QSO on the old band and the old start plus the period
+        first_qso, // the first QSO on the new band
+    };
+    PeriodStart period_start = PeriodStart::classic;
+    std::int32_t min_period = 600; // seconds; 0: no period check
+    bool whole_minutes = false; // times cut to their minute first
+    std::optional<unsigned> per_hour; // most band changes allowed in a clock hour
+    bool summary = false; // each pass ends with its counts
+};
+
 // Lists the band changes of both stations of the log and reports those that
-// come sooner than 600 seconds after the band period before them.
+// come too soon after the band period before them.
 class Bandrule : public logfile::Tool {
 public:
+    std::optional<std::string> set_option(std::size_t index, const char* value) override;
     logfile::Outcome run(const std::optional<std::string>& log) override;
+
+private:
+    Rules rules_;
 };
 
 } // namespace bandrule

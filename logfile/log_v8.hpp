@@ -9,6 +9,7 @@
 
 #include "bytes.hpp"
 #include "files.hpp"
+#include "log_clock.hpp"
 
 namespace logfile {
 
@@ -100,9 +101,6 @@ constexpr std::optional<std::string_view> band_name(std::uint8_t band)
         return std::nullopt;
     return band_metres[band - 1];
 }
-
-// Version 8 times stand for the clock reading this many seconds earlier.
-inline constexpr std::int32_t time_shift_seconds = 25200;
 
 // Each read returns the number of bytes read; bytes not read keep their value.
 inline std::size_t read_header_v8(InputFile& in, LogHeaderV8& header)

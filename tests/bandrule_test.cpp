@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,18 @@ std::int32_t at(const char* hhmmss)
 }
 
 
-RunResult run_on(const TempDir& dir, const std::vector<Qso>& qsos)
+RunResult run_on(const TempDir& dir, const std::vector<Qso>& qsos, std::vector<std::string> options = {})
 {
     write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos)));
-    return run_program(bandrule_program, {"log"}, {.cwd = dir.path()});
+    options.push_back("log");
+    return run_program(bandrule_program, options, {.cwd = dir.path()});
+}
+
+// The report's form of screen lines: CR LF, and band names not padded.
+std::string as_report(const std::string& screen)
+{
+    std::string report = std::regex_replace(screen, std::regex("(\\d\\d:\\d\\d:\\d\\d)   (\\d\\d)  "), "$1  $2  ");
+    return std::regex_replace(report, std::regex("\n"), "\r\n");
 }
 
 TEST(Bandrule, BandPeriodRule)
@@ -243,6 +252,136 @@ TEST(Bandrule, FullDiskWhileWritingTheReport)
     RunResult r = run_program(bandrule_program, {"log"}, {.cwd = dir.path(), .file_size_limit = 100000});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bandrule: cannot write LOG.TMR: File too large\n"), std::string::npos) << r.err.substr(0, 200);
+}
+
+TEST(Bandrule, SponsorsRulesAsOptions)
+{
+    // The classic rule's piling-up example.
+    const std::vector<Qso> piling = {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:02:00")}, {"C", 3, 0, at("12:03:00")},
+                                     {"D", 3, 0, at("12:12:00")}, {"E", 2, 0, at("12:13:00")}};
+    const std::int32_t next_day = 86400;
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::vector<Qso> qsos; // all of the run station
+        std::string lines; // the run station's pass
+        std::string other_lines = ""; // the other station's pass
+    };
+    const Case cases[] = {
+        {"first-qso: too soon after the first QSO on the band, then long enough",
+         {"--period-start=first-qso"},
+         {{"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:05:00")}, {"C", 3, 0, at("12:09:59")},
+          {"D", 3, 0, at("12:15:00")}, {"E", 4, 0, at("12:20:00")}},
+         "VIOLATION: earliest start time: 12:10:00 C worked at 12:09:59\n"
+         "Band change    1   QSO:    3   12:09:59   40  C\n"
+         "Band change    2   QSO:    5   12:20:00   20  E\n"},
+        {"first-qso restarts from the QSO after a violation: the piling-up reads as one violation",
+         {"--period-start=first-qso"}, piling,
+         "VIOLATION: earliest start time: 12:10:00 C worked at 12:03:00\n"
+         "Band change    1   QSO:    3   12:03:00   40  C\n"
+         "Band change    2   QSO:    5   12:13:00   80  E\n"},
+        {"min-period 0: changes listed, never too soon; classic starts at the last QSO", {"--min-period=0"}, piling,
+         "Band change    1   QSO:    3   12:02:00   40  C\n"
+         "Band change    2   QSO:    5   12:12:00   80  E\n"},
+        {"min-period 0 with first-qso", {"--min-period=0", "--period-start=first-qso"}, piling,
+         "Band change    1   QSO:    3   12:03:00   40  C\n"
+         "Band change    2   QSO:    5   12:13:00   80  E\n"},
+        {"min-period 300", {"--min-period=300"}, piling,
+         "VIOLATION: earliest start time: 12:05:00 C worked at 12:03:00\n"
+         "Band change    1   QSO:    3   12:05:00   40  C\n"
+         "Band change    2   QSO:    5   12:12:00   80  E\n"},
+        {"first-qso in seconds: 03:12:59 to 03:22:00 is too soon", {"--period-start=first-qso"},
+         {{"A", 4, 0, at("03:12:59")}, {"B", 3, 0, at("03:22:00")}},
+         "VIOLATION: earliest start time: 03:22:59 B worked at 03:22:00\n"
+         "Band change    1   QSO:    2   03:22:00   40  B\n"},
+        {"first-qso in minutes: 03:12 to 03:22 is ten minutes", {"--period-start=first-qso", "--minutes"},
+         {{"A", 4, 0, at("03:12:59")}, {"B", 3, 0, at("03:22:00")}},
+         "Band change    1   QSO:    2   03:22:00   40  B\n"},
+        {"classic in seconds", {},
+         {{"A", 4, 0, at("03:12:59")}, {"B", 3, 0, at("03:22:00")}},
+         "VIOLATION: earliest start time: 03:22:59 B worked at 03:22:00\n"
+         "Band change    1   QSO:    2   03:22:59   40  B\n"},
+        {"classic in minutes: times shown cut too; 0 stays no time", {"--minutes"},
+         {{"A", 4, 0, at("03:12:59")}, {"B", 3, 0, at("03:22:00")}, {"C", 4, 0, at("03:25:30")}, {"D", 3, 0, 0}},
+         "Band change    1   QSO:    2   03:22:00   40  B\n"
+         "VIOLATION: earliest start time: 03:32:00 C worked at 03:25:00\n"
+         "Band change    2   QSO:    3   03:32:00   20  C\n"
+         "VIOLATION: earliest start time: 03:42:00 D worked at   :  :  \n"
+         "Band change    3   QSO:    4   03:42:00   40  D\n"},
+        {"per-hour: N+1 changes in an hour, then N; the hour's line comes before the change that ends it",
+         {"--period-start=first-qso", "--min-period=0", "--per-hour=2"},
+         {{"A", 4, 0, at("10:00:00")}, {"B", 3, 0, at("10:05:00")}, {"C", 4, 0, at("10:20:00")},
+          {"D", 3, 0, at("10:40:00")}, {"E", 4, 0, at("11:10:00")}, {"F", 3, 0, at("11:50:00")}},
+         "Band change    1   QSO:    2   10:05:00   40  B\n"
+         "Band change    2   QSO:    3   10:20:00   20  C\n"
+         "Band change    3   QSO:    4   10:40:00   40  D\n"
+         "VIOLATION: 3 band changes in the hour from 2024-11-23 10:00:00, limit 2\n"
+         "Band change    4   QSO:    5   11:10:00   20  E\n"
+         "Band change    5   QSO:    6   11:50:00   40  F\n"},
+        {"per-hour across midnight", {"--period-start=first-qso", "--min-period=0", "--per-hour=1"},
+         {{"A", 4, 0, at("23:40:00")}, {"B", 3, 0, at("23:50:00")}, {"C", 4, 0, at("23:55:00")},
+          {"D", 3, 0, at("00:05:00") + next_day}},
+         "Band change    1   QSO:    2   23:50:00   40  B\n"
+         "Band change    2   QSO:    3   23:55:00   20  C\n"
+         "VIOLATION: 2 band changes in the hour from 2024-11-23 23:00:00, limit 1\n"
+         "Band change    3   QSO:    4   00:05:00   40  D\n"},
+        {"per-hour 0: the last hour is finished at the end of the pass", {"--per-hour=0", "--summary"},
+         {{"A", 4, 0, at("12:00:00")}, {"B", 3, 0, at("12:30:00")}},
+         "Band change    1   QSO:    2   12:10:00   40  B\n"
+         "VIOLATION: 1 band changes in the hour from 2024-11-23 12:00:00, limit 0\n"
+         "Run station: 2 QSOs, 1 band changes, 1 violations\n",
+         "Other station: 0 QSOs, 0 band changes, 0 violations\n"},
+        {"summary counts violations of both kinds", {"--summary", "--per-hour=1"}, piling,
+         "VIOLATION: earliest start time: 12:10:00 C worked at 12:03:00\n"
+         "Band change    1   QSO:    3   12:10:00   40  C\n"
+         "VIOLATION: earliest start time: 12:20:00 E worked at 12:13:00\n"
+         "Band change    2   QSO:    5   12:20:00   80  E\n"
+         "VIOLATION: 2 band changes in the hour from 2024-11-23 12:00:00, limit 1\n"
+         "Run station: 5 QSOs, 2 band changes, 3 violations\n",
+         "Other station: 0 QSOs, 0 band changes, 0 violations\n"},
+        {"the defaults given are the classic check", {"--period-start=classic", "--min-period=600"}, piling,
+         "VIOLATION: earliest start time: 12:10:00 C worked at 12:03:00\n"
+         "Band change    1   QSO:    3   12:10:00   40  C\n"
+         "VIOLATION: earliest start time: 12:20:00 E worked at 12:13:00\n"
+         "Band change    2   QSO:    5   12:20:00   80  E\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        RunResult r = run_on(dir, c.qsos, c.options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.other_lines + between_passes + c.lines);
+        EXPECT_TRUE(same_bytes(as_report(c.other_lines + c.lines), read_file(dir / "LOG.TMR")));
+    }
+}
+
+TEST(Bandrule, WrongOptionsOpenNothing)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {{"--per-day=3", "log"}, "bandrule: unrecognized option '--per-day=3'\n"},
+        {{"--min-period=-1", "log"}, "bandrule: invalid value '-1' for --min-period: seconds from 0 to 86400\n"},
+        {{"--min-period=86401", "log"}, "bandrule: invalid value '86401' for --min-period: seconds from 0 to 86400\n"},
+        {{"--min-period=", "log"}, "bandrule: invalid value '' for --min-period: seconds from 0 to 86400\n"},
+        {{"--per-hour=x", "log"}, "bandrule: invalid value 'x' for --per-hour: a number from 0 to 65535\n"},
+        {{"--per-hour", "65536", "log"}, "bandrule: invalid value '65536' for --per-hour: a number from 0 to 65535\n"},
+        {{"--period-start=last", "log"}, "bandrule: invalid value 'last' for --period-start: classic or first-qso\n"},
+        {{"--summary=yes", "log"}, "bandrule: option '--summary' doesn't allow an argument\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        write_file(dir / "LOG.BIN", log_v8(make_header_v8(""), make_records_v8({{"A", 4}, {"B", 3}})));
+        RunResult r = run_program(bandrule_program, c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.first_line + "Try 'bandrule --help'.\n");
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"LOG.BIN"});
+    }
 }
 
 } // namespace

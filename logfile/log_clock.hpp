@@ -1,0 +1,46 @@
+// The clock that a log's times read: a version 8 `time` t stands for the
+// instant t - 25200 seconds after 1970-01-01 00:00:00 of that clock, with no
+// leap seconds and no time zone, on the proleptic Gregorian calendar.
+#pragma once
+
+#include <cstdint>
+
+namespace logfile {
+
+// Version 8 times stand for the clock reading this many seconds earlier.
+inline constexpr std::int32_t time_shift_seconds = 25200;
+
+inline constexpr std::int64_t seconds_per_day = 86400;
+inline constexpr std::int64_t seconds_per_hour = 3600;
+inline constexpr std::int64_t seconds_per_minute = 60;
+
+struct ClockReading {
+    std::int64_t year;
+    unsigned month; // 1 to 12
+    unsigned day; // 1 to 31
+    unsigned hour, minute, second;
+};
+
+// Seconds since 1970-01-01 00:00:00 of the log's clock.
+constexpr std::int64_t clock_seconds(std::int32_t time)
+{
+    return static_cast<std::int64_t>(time) - time_shift_seconds;
+}
+
+// Floored division, as the clock's days and hours need for times before 1970.
+constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b)
+{
+    return a - floor_div(a, b) * b;
+}
+
+ClockReading clock_reading(std::int32_t time);
+
+// The year as a text shows it: four digits, years outside 0 to 9999 clamped.
+int shown_year(std::int64_t year);
+
+} // namespace logfile
