@@ -15,6 +15,7 @@
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_v8.hpp"
+#include "new_file.hpp"
 #include "reply.hpp"
 #include "screen.hpp"
 
@@ -65,7 +66,8 @@ std::string message_for(int error, const std::string& otherwise)
     case ENOENT:
     case ENOTDIR: return "Path not found";
     case EISDIR:
-    case ENAMETOOLONG: return "Bad file name";
+    case ENAMETOOLONG:
+    case not_regular_file: return "Bad file name";
     case EACCES:
     case EPERM: return "Permission denied";
     case ENOSPC:
@@ -116,8 +118,11 @@ std::optional<std::string> ask_name(Screen& screen)
             screen.line_entered();
         else
             screen.new_line();
-        if (std::optional<std::string> item = parse_reply(reply))
+        if (std::optional<std::string> item = parse_reply(reply)) {
+            if (item->find('\0') != std::string::npos)
+                throw Stop{"Bad file name", ""};
             return item;
+        }
         screen.message("Redo from start");
     }
 }
@@ -133,14 +138,18 @@ InputFile open_log(const std::string& name)
     return in;
 }
 
-void refuse_band_log_of_same_file(const InputFile& in, const std::array<std::string, band_count>& names)
+// No band log may be the log or another band log, through a link or not:
+// the QSOs of one would be written over those of the other.
+void refuse_shared_files(const struct stat& log, const std::array<std::string, band_count>& names)
 {
-    struct stat log {};
-    if (::fstat(in.fd(), &log) != 0)
-        fail_errno("examine", in.name(), errno);
-    for (const std::string& name : names) {
+    for (std::size_t b = 0; b < band_count; ++b) {
         struct stat band {};
-        if (::stat(name.c_str(), &band) == 0 && band.st_dev == log.st_dev && band.st_ino == log.st_ino)
+        if (::stat(names[b].c_str(), &band) != 0)
+            continue;
+        bool shared = band.st_dev == log.st_dev && band.st_ino == log.st_ino;
+        for (std::size_t other = b + 1; other < band_count; ++other)
+            shared = shared || same_file(names[other], band);
+        if (shared)
             throw Stop{"File already open", ""};
     }
 }
@@ -174,9 +183,14 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
         return Outcome::failed;
     InputFile in = open_log(match_letter_case(typed_log_name(*item)));
 
+    struct stat log {};
+    if (::fstat(in.fd(), &log) != 0)
+        fail_errno("examine", in.name(), errno);
     const std::array<std::string, band_count> names = band_log_names(band_log_dir);
-    refuse_band_log_of_same_file(in, names);
-    std::array<OutputFile, band_count> band_logs;
+    refuse_shared_files(log, names);
+    // The band logs take the place of the earlier ones only when all six are
+    // complete; until then those stay as they are.
+    std::array<Replacement, band_count> band_logs;
     for (std::size_t b = 0; b < band_count; ++b) {
         if (int error = band_logs[b].create(names[b]))
             throw failed_open(error, names[b], "cannot create " + names[b]);
@@ -184,13 +198,13 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
 
     LogHeaderV8 header{};
     read_header_v8(in, header);
-    for (OutputFile& out : band_logs)
-        write_header_v8(out, header);
+    for (Replacement& out : band_logs)
+        write_header_v8(out.file(), header);
     screen.text("160      80      40      20      15      10");
     screen.new_line();
     screen.mark();
 
-    std::array<std::uint64_t, 6> counts{};
+    std::array<std::uint64_t, band_count> counts{};
     std::uint64_t records = 0;
     QsoRecordV8 r{};
     std::size_t fragment = 0;
@@ -203,20 +217,21 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
         ++records;
         const std::uint8_t band = load_u8(r, record_v8::band);
         if (!band_name(band)) {
-            for (OutputFile& out : band_logs)
-                out.close();
             screen.message("Bad file name or number");
             screen.message("Record " + std::to_string(records) + " has band " + std::to_string(band));
             return Outcome::failed;
         }
         ++counts[band - 1];
-        write_record_v8(band_logs[band - 1], r);
+        write_record_v8(band_logs[band - 1].file(), r);
         if (records % refresh_interval == 0 && screen.terminal())
             refresh_counts(screen, counts);
     }
-    // Every band log is complete before the last lines tell so.
-    for (OutputFile& out : band_logs)
-        out.close();
+    // Every band log is complete and in its place before the last lines tell so.
+    for (Replacement& out : band_logs)
+        out.finish(copy_mode(log));
+    for (Replacement& out : band_logs)
+        out.commit();
+    sync_directory(directory_of(names.front()));
     in.close();
 
     refresh_counts(screen, counts);

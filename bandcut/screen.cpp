@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cleanup.hpp"
 #include "console.hpp"
 
 namespace bandcut {
@@ -23,6 +24,7 @@ int ansi_color(int dos)
 Screen::~Screen()
 {
     escape("\x1b[0m");
+    logfile::cleanup::set_terminal_reset(nullptr);
     if (column_ != 1)
         new_line();
     flush();
@@ -45,6 +47,9 @@ void Screen::colors(int foreground, int background)
     const int fg = (foreground & 8 ? 90 : 30) + ansi_color(foreground);
     const int bg = (background & 8 ? 100 : 40) + ansi_color(background);
     escape("\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m");
+    // A signal must not leave the terminal in these colours.
+    if (terminal_)
+        logfile::cleanup::set_terminal_reset("\x1b[0m\n");
 }
 
 void Screen::text(std::string_view t)

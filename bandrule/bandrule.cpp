@@ -1,6 +1,9 @@
 #include "bandrule.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -10,9 +13,11 @@
 
 #include "console.hpp"
 #include "files.hpp"
+#include "log_error.hpp"
 #include "log_clock.hpp"
 #include "log_names.hpp"
 #include "log_v8.hpp"
+#include "new_file.hpp"
 #include "text.hpp"
 
 namespace bandrule {
@@ -364,13 +369,19 @@ Outcome Bandrule::run(const std::optional<std::string>& argument)
         console::say_reason(Stream::err, log_name, error);
         return Outcome::failed;
     }
-    OutputFile report;
-    if (int error = report.create(report_name)) {
+    struct stat log_status {};
+    if (::fstat(log.fd(), &log_status) != 0)
+        fail_errno("examine", log_name, errno);
+    // The report replaces NAME.TMR only when complete; a link there to the
+    // log itself would have the report written over the log.
+    Replacement report;
+    const int error = same_file(report_name, log_status) ? is_the_log : report.create(report_name);
+    if (error) {
         console::print(Stream::err, "Unable to create %s\n", report_name.c_str());
         console::say_reason(Stream::err, report_name, error);
         return Outcome::failed;
     }
-    Findings findings(report);
+    Findings findings(report.file());
 
     std::size_t fragment = check_pass(log, findings, Station::other, rules_);
     if (fragment != 0)
@@ -378,8 +389,11 @@ Outcome Bandrule::run(const std::optional<std::string>& argument)
     console::write(Stream::out, "\nNow again for run station\n\n");
     check_pass(log, findings, Station::run, rules_);
 
+    console::check_standard_output();
+    report.finish(copy_mode(log_status));
+    report.commit();
+    sync_directory(directory_of(report_name));
     log.close();
-    report.close();
     return Outcome::completed;
 }
 

@@ -28,6 +28,7 @@ const RewriteVariant variant{
     .log_extension = ".bin",
     .new_extension = ".new",
     .old_extension = ".old",
+    .refused_log_leaves_new_file = true,
     .input_header_size = header_v7_size,
     .input_record_size = record_v7_size,
     .input_open_failure = {"Unable to open ", "\n"},

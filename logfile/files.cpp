@@ -36,7 +36,11 @@ int Descriptor::release()
 
 std::string open_failure_reason(int error)
 {
-    return error == not_regular_file ? "Not a regular file" : std::strerror(error);
+    switch (error) {
+    case not_regular_file: return "Not a regular file";
+    case is_the_log: return "Is the log itself";
+    default: return std::strerror(error);
+    }
 }
 
 int InputFile::open(const std::string& name)
@@ -105,9 +109,9 @@ void InputFile::close()
         fail_errno("close", name_, errno);
 }
 
-int OutputFile::create(const std::string& name, mode_t mode)
+int OutputFile::create(const std::string& name)
 {
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     fd_ = Descriptor(fd);

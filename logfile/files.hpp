@@ -18,8 +18,10 @@ inline constexpr std::size_t file_buffer_size = 1024 * 1024;
 // What InputFile::open gives for a name that is there but is no regular
 // file (a FIFO, a device, a socket); never an errno value.
 inline constexpr int not_regular_file = -1;
+// What a program gives for an output that is, through a link, its own log.
+inline constexpr int is_the_log = -2;
 
-// The system's words for an errno value, or for not_regular_file.
+// The system's words for an errno value, or for the two above.
 std::string open_failure_reason(int error);
 
 // Owns an open descriptor; closing it on destruction reports nothing, so the
@@ -95,8 +97,10 @@ class OutputFile {
 public:
     OutputFile() = default;
 
-    // Creates the file, or truncates an existing one. Returns 0 or the errno.
-    int create(const std::string& name, mode_t mode = 0666);
+    // Creates a new file: never an existing one, never through a link. It
+    // is private to its owner until it is given its own permission bits.
+    // Returns 0 or the errno.
+    int create(const std::string& name);
 
     void write(Bytes data)
     {

@@ -1,7 +1,5 @@
 #include "new_log.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,35 +16,35 @@ bool links_unsupported(int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
-void sync_directory(const std::string& dir)
+void rename_or_fail(const std::string& from, const std::string& to)
 {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        fail_errno("open directory", dir, errno);
-    // Some file systems cannot sync a directory; their renames are as
-    // durable as they get.
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        int error = errno;
-        ::close(fd);
-        fail_errno("sync directory", dir, error);
-    }
-    if (::close(fd) != 0)
-        fail_errno("close directory", dir, errno);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        fail_errno("rename " + from + " to", to, errno);
 }
 
 } // namespace
 
 void replace_log(const LogFileNames& names)
 {
-    if (::unlink(names.old_name.c_str()) != 0 && errno != ENOENT)
-        fail_errno("remove", names.old_name, errno);
+    struct stat st {};
+    if (::lstat(names.old_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        fail_errno("remove", names.old_name, EISDIR);
 
-    if (::link(names.log_name.c_str(), names.old_name.c_str()) == 0) {
-        if (::rename(names.new_name.c_str(), names.log_name.c_str()) != 0)
-            fail_errno("rename " + names.new_name + " to", names.log_name, errno);
+    const std::string second_name = names.old_name + ".new";
+    if (::unlink(second_name.c_str()) != 0 && errno != ENOENT)
+        fail_errno("remove", second_name, errno);
+    if (::link(names.log_name.c_str(), second_name.c_str()) == 0) {
+        if (::rename(second_name.c_str(), names.old_name.c_str()) != 0) {
+            int error = errno;
+            ::unlink(second_name.c_str());
+            fail_errno("rename " + second_name + " to", names.old_name, error);
+        }
+        // A rename between two names of one file does nothing: the backup
+        // was a link to the log already, and the second name is left over.
+        ::unlink(second_name.c_str());
+        rename_or_fail(names.new_name, names.log_name);
     } else if (links_unsupported(errno)) {
-        if (::rename(names.log_name.c_str(), names.old_name.c_str()) != 0)
-            fail_errno("rename " + names.log_name + " to", names.old_name, errno);
+        rename_or_fail(names.log_name, names.old_name);
         if (::rename(names.new_name.c_str(), names.log_name.c_str()) != 0) {
             int error = errno;
             // Put the log back under its own name before reporting.
@@ -59,36 +57,17 @@ void replace_log(const LogFileNames& names)
     sync_directory(directory_of(names.log_name));
 }
 
-NewLog::~NewLog()
+void NewLog::commit(const LogFileNames& names, const struct stat& log)
 {
-    if (!settled_) {
-        std::string name = file_.name();
-        file_ = OutputFile();
-        ::unlink(name.c_str());
-    }
-}
-
-int NewLog::create(const std::string& new_name)
-{
-    int error = file_.create(new_name);
-    settled_ = error != 0;
-    return error;
-}
-
-void NewLog::commit(const LogFileNames& names, mode_t mode)
-{
-    if (::fchmod(file_.fd(), mode) != 0)
-        fail_errno("set the permissions of", file_.name(), errno);
-    file_.sync();
-    file_.close();
+    new_.finish(&log, log.st_mode & 07777);
     replace_log(names);
-    settled_ = true;
+    new_.settle();
 }
 
 void NewLog::keep()
 {
-    file_.close();
-    settled_ = true;
+    new_.file().close();
+    new_.settle();
 }
 
 } // namespace logfile

@@ -1,12 +1,15 @@
 #include "rewrite_frame.hpp"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "files.hpp"
 #include "log_error.hpp"
@@ -33,12 +36,39 @@ void say(Stream s, const Wording& w, std::uint64_t count)
     console::print(s, "%s%" PRIu64 "%s", w.before, count, w.after);
 }
 
-mode_t permission_bits(const InputFile& in)
+struct stat status_of(const InputFile& in)
 {
     struct stat st {};
     if (::fstat(in.fd(), &st) != 0)
         fail_errno("examine", in.name(), errno);
-    return st.st_mode & 07777;
+    return st;
+}
+
+// A log named through a symbolic link is rewritten where it lies, as if
+// the user had named that file: the new log and the backup go beside it and
+// are named after it, and the link goes on leading to the log.
+LogFileNames resolve_link(LogFileNames names, const RewriteVariant& variant)
+{
+    struct stat st {};
+    if (::lstat(names.log_name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return names;
+    std::unique_ptr<char, decltype(&std::free)> target(::realpath(names.log_name.c_str(), nullptr), std::free);
+    if (!target)
+        return names; // a link that leads nowhere fails to open
+    const std::string base = log_base_name(target.get(), false);
+    return {target.get(), log_file_name(base, variant.new_extension), log_file_name(base, variant.old_extension)};
+}
+
+// Takes the log for this run alone. False when another run has it, or had
+// it and has put a new log in its place meanwhile.
+bool lock_log(const InputFile& in)
+{
+    if (::flock(in.fd(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return false;
+        fail_errno("lock", in.name(), errno);
+    }
+    return same_file(in.name(), status_of(in));
 }
 
 LogFileNames log_file_names(const std::string& base_name, const RewriteVariant& variant)
@@ -71,12 +101,22 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     }
     banner(variant, BannerPlace::after_argument_test);
 
-    const LogFileNames names = log_file_names(log_base_name(*argument, variant.upper_case_base_name), variant);
+    const LogFileNames named = log_file_names(log_base_name(*argument, variant.upper_case_base_name), variant);
+    const LogFileNames names = resolve_link(named, variant);
+    if (names.log_name == names.new_name || names.log_name == names.old_name) {
+        console::print(Stream::err, "%s leads to %s, where its new log or its backup would go; nothing was changed\n",
+                       named.log_name.c_str(), names.log_name.c_str());
+        return Outcome::failed;
+    }
 
     InputFile in;
     if (int error = in.open(names.log_name)) {
         say(Stream::err, variant.input_open_failure, names.log_name);
         console::say_reason(Stream::err, names.log_name, error);
+        return Outcome::failed;
+    }
+    if (!lock_log(in)) {
+        console::print(Stream::err, "%s is in use by another program\n", names.log_name.c_str());
         return Outcome::failed;
     }
     NewLog out;
@@ -90,7 +130,8 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     in.read(MutableBytes(header).first(variant.input_header_size));
     std::optional<Bytes> new_header = steps.header_step(Bytes(header).first(variant.input_header_size), names);
     if (!new_header) {
-        out.keep();
+        if (variant.refused_log_leaves_new_file)
+            out.keep();
         return Outcome::failed;
     }
     out.file().write(*new_header);
@@ -123,9 +164,9 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     steps.report_step(names);
     console::check_standard_output();
 
-    const mode_t mode = permission_bits(in);
+    // The log stays open, and so locked, until the new one has its place.
+    out.commit(names, status_of(in));
     in.close();
-    out.commit(names, mode);
 
     if (variant.report_replacement) {
         console::print(Stream::err, "Modified file in %s\n", names.log_name.c_str());

@@ -43,6 +43,7 @@ struct RewriteVariant {
     const char* log_extension;
     const char* new_extension;
     const char* old_extension;
+    bool refused_log_leaves_new_file; // an empty NAME.NEW when the header step refuses the log
     std::size_t input_header_size;
     std::size_t input_record_size;
     Wording input_open_failure; // around log_name, standard error

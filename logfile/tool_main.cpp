@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cleanup.hpp"
 #include "console.hpp"
 #include "log_error.hpp"
 
@@ -145,6 +146,7 @@ std::optional<std::string> Tool::set_option(std::size_t, const char*)
 int tool_main(int argc, char** argv, const ToolInfo& info, Tool& tool)
 {
     console::start(info.name);
+    cleanup::install();
     try {
         Outcome outcome = Outcome::completed;
         if (std::optional<int> first = parse_options(argc, argv, info, tool, outcome)) {

@@ -35,6 +35,7 @@ const RewriteVariant variant{
     .log_extension = ".BIN",
     .new_extension = ".NEW",
     .old_extension = ".OLD",
+    .refused_log_leaves_new_file = false,
     .input_header_size = header_v8_size,
     .input_record_size = record_v8_size,
     .input_open_failure = {"MERGE: cannot open ", "...aborting\n"},
@@ -48,8 +49,13 @@ const RewriteVariant variant{
 
 class OwnCallSteps : public RewriteSteps {
 public:
-    std::optional<Bytes> header_step(Bytes header, const LogFileNames&) override
+    // Any other file would come out as a misaligned log reported as purged.
+    std::optional<Bytes> header_step(Bytes header, const LogFileNames& names) override
     {
+        if (!is_version8(header)) {
+            console::print(Stream::err, "%s is not a Version 8 log!\n", names.log_name.c_str());
+            return std::nullopt;
+        }
         std::copy(header.begin(), header.end(), header_.begin());
         own_call_ = get_text(header_, header_v8::station_call);
         return Bytes(header_);

@@ -1,5 +1,7 @@
 #include "sink.hpp"
 
+#include <cinttypes>
+
 #include "log_names.hpp"
 #include "rewrite_frame.hpp"
 #include "text.hpp"
@@ -28,6 +30,7 @@ const RewriteVariant variant{
     .log_extension = ".bin",
     .new_extension = ".new",
     .old_extension = ".old",
+    .refused_log_leaves_new_file = true,
     .input_header_size = header_v8_size,
     .input_record_size = record_v8_size,
     .input_open_failure = {"Unable to open ", "\n"},
@@ -56,7 +59,7 @@ public:
         // `words154` is what LIFT made `words248` of, so the round trip keeps it.
         for (std::size_t k = 0; k < element_count(header_v7::words154, 2); ++k)
             store_u16le(header_, element(header_v7::words154, k, 2), load_u16le(in, element(header_v8::words248, k, 2)));
-        carry_down(header_pairs, in, header_);
+        texts_cut_ += carry_down(header_pairs, in, header_);
         for (const CodedField& f : coded_fields) {
             const std::uint8_t row = load_u8(in, f.v8);
             if (row < f.sink_table->rows.size()) {
@@ -76,14 +79,21 @@ public:
     // earlier record left there.
     std::optional<Bytes> record_step(Bytes in) override
     {
-        carry_down(record_pairs, in, record_);
+        texts_cut_ += carry_down(record_pairs, in, record_);
         const std::uint8_t own_mode = load_u8(in, record_v8::mode);
         const std::uint8_t mode = header_mode_ ? *header_mode_ : own_mode == 0 ? 1 : own_mode;
         store_u8(record_, record_v7::band_mode, record_v7::with_mode(load_u8(record_, record_v7::band_mode), mode));
         return Bytes(record_);
     }
 
+    void report_step(const LogFileNames&) override
+    {
+        if (texts_cut_ != 0)
+            console::print(Stream::err, "WARNING: %" PRIu64 " texts were cut to fit version 7\n", texts_cut_);
+    }
+
 private:
+    std::uint64_t texts_cut_ = 0;
     LogHeaderV7 header_{};
     QsoRecordV7 record_{};
     std::optional<std::uint8_t> header_mode_; // the mode of every QSO, when the contest says so

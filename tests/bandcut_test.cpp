@@ -119,17 +119,16 @@ TEST(Bandcut, RunsThatEndWithAMessage)
         const char* what;
         std::string replies;
         std::string ending; // what follows the accepted reply's line
-        bool band_logs_written;
     };
     const Case cases[] = {
-        {"a name that does not exist", "nolog\n", "File not found\nbandcut: NOLOG.BIN: No such file or directory\n",
-         false},
+        {"a name that does not exist", "nolog\n", "File not found\nbandcut: NOLOG.BIN: No such file or directory\n"},
         {"a folder that does not exist", "nodir/mylog\n",
-         "Path not found\nbandcut: nodir/MYLOG.BIN: No such file or directory\n", false},
-        {"a folder in place of the log", "folder\n", "Bad file name\nbandcut: FOLDER.BIN: Is a directory\n", false},
-        {"the log is one of the band logs", "160\n", "File already open\n", false},
-        {"the same, typed in other case", "80.Bin\n", "File already open\n", false},
-        {"a band byte out of range", "mylog\n", heading + "\nBad file name or number\nRecord 3 has band 7\n", true},
+         "Path not found\nbandcut: nodir/MYLOG.BIN: No such file or directory\n"},
+        {"a folder in place of the log", "folder\n", "Bad file name\nbandcut: FOLDER.BIN: Is a directory\n"},
+        {"the log is one of the band logs", "160\n", "File already open\n"},
+        {"the same, typed in other case", "80.Bin\n", "File already open\n"},
+        {"a band byte out of range: the earlier band logs stay", "mylog\n",
+         heading + "\nBad file name or number\nRecord 3 has band 7\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,13 +144,8 @@ TEST(Bandcut, RunsThatEndWithAMessage)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner + prompt + "\n" + c.ending);
         EXPECT_EQ(list_dir(dir.path()), before);
-        if (c.band_logs_written) {
-            std::map<std::string, std::string> expected = band_logs_of(log_with_bands({1, 2}));
-            expect_band_logs(dir, expected);
-        } else {
-            for (const std::string& f : band_files)
-                EXPECT_EQ(read_file(dir / f), "earlier " + f);
-        }
+        for (const std::string& f : band_files)
+            EXPECT_EQ(read_file(dir / f), "earlier " + f);
     }
 }
 

@@ -251,7 +251,7 @@ TEST(Bandrule, FullDiskWhileWritingTheReport)
     write_file(dir / "LOG.BIN", log_v8(make_header_v8(""), make_records_v8(qsos)));
     RunResult r = run_program(bandrule_program, {"log"}, {.cwd = dir.path(), .file_size_limit = 100000});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("bandrule: cannot write LOG.TMR: File too large\n"), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_NE(r.err.find("bandrule: cannot write LOG.TMR.new: File too large\n"), std::string::npos) << r.err.substr(0, 200);
 }
 
 TEST(Bandrule, SponsorsRulesAsOptions)

@@ -145,7 +145,6 @@ TEST(Ownpurge, ShortFilesAndFragments)
         std::string shown_call;
     };
     const Case cases[] = {
-        {"empty file", "", std::string(1024, '\0'), "", 0, 0, ""},
         {"header cut inside the own call", header_bytes.substr(0, 51),
          header_bytes.substr(0, 51) + std::string(1024 - 51, '\0'), "", 0, 0, "K9Z"},
         {"header only", header_bytes, header_bytes, "", 0, 0, "K9ZQ"},

@@ -103,6 +103,12 @@ RunResult sink_in(const TempDir& dir, const std::string& log)
 const std::string banner = "SINK Version 1.01\n";
 const std::string replaced = "Modified file in mylog.bin\nOriginal file in mylog.old\n";
 
+// The line after the final count for texts longer than version 7 holds.
+std::string cut(unsigned texts)
+{
+    return "WARNING: " + std::to_string(texts) + " texts were cut to fit version 7\n";
+}
+
 TEST(Sink, HeaderFieldByField)
 {
     struct Case {
@@ -110,6 +116,7 @@ TEST(Sink, HeaderFieldByField)
         std::function<void(LogHeaderV8&)> v8;
         std::function<void(LogHeaderV7&)> v7; // what changes against the full header
         std::string warnings;
+        unsigned texts_cut = 4; // the full header's four long texts
     };
     const Case cases[] = {
         {"full header: every write stays in its field", [](LogHeaderV8&) {}, [](LogHeaderV7&) {}, ""},
@@ -157,7 +164,7 @@ TEST(Sink, HeaderFieldByField)
              std::fill_n(h.begin() + header_v7::text134.offset, header_v7::text134.room, 0);
              put_text(h, header_v7::text134, "SHORT");
          },
-         ""},
+         "", 3},
         {"digit 7 and switch bytes taken by their lowest bit", [](LogHeaderV8& h) {
              h[header_v8::digit262.offset] = 7;
              std::fill_n(h.begin() + header_v8::switches264.offset, 12, 0xFE);
@@ -180,7 +187,7 @@ TEST(Sink, HeaderFieldByField)
         RunResult r = sink_in(dir, bytes_of(v8));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, banner);
-        EXPECT_EQ(r.err, c.warnings + "0 calls read\n" + replaced);
+        EXPECT_EQ(r.err, c.warnings + "0 calls read\n" + cut(c.texts_cut) + replaced);
         EXPECT_TRUE(same_bytes(log_v7(v7), read_file(dir / "mylog.bin")));
         EXPECT_TRUE(same_bytes(bytes_of(v8), read_file(dir / "mylog.old")));
     }
@@ -246,7 +253,7 @@ TEST(Sink, RecordsReuseTheOutputRecord)
 
     RunResult r = sink_in(dir, log_v8(header, v8));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "0 calls read\r3 calls read\n" + replaced);
+    EXPECT_EQ(r.err, "0 calls read\r3 calls read\n" + cut(6) + replaced);
     EXPECT_TRUE(same_bytes(log_v7(header7, {r1, r2, r3}), read_file(dir / "mylog.bin")));
 }
 
@@ -315,7 +322,7 @@ TEST(Sink, VersionTestAndShortFiles)
          log_v7(full_header_v7()), true},
         {"only as far as the version mark", mark_only, "0 calls read\n" + replaced, 0, log_v7(from_mark), false},
         {"header and a fragment", bytes_of(full_header_v8()) + "0123456789",
-         "WARNING: ignored 10 trailing bytes that are not a whole record\n0 calls read\n" + replaced, 0,
+         "WARNING: ignored 10 trailing bytes that are not a whole record\n0 calls read\n" + cut(4) + replaced, 0,
          log_v7(full_header_v7()), false},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "files.hpp"
 #include "log_error.hpp"
 #include "log_v8.hpp"
+#include "new_file.hpp"
 #include "text.hpp"
 
 namespace {
@@ -76,9 +77,10 @@ struct Station {
 
 void write_sample(const std::string& name, std::uint64_t records)
 {
-    OutputFile out;
-    if (int error = out.create(name))
+    Replacement sample;
+    if (int error = sample.create(name))
         fail_errno("create", name, error);
+    OutputFile& out = sample.file();
     write_header_v8(out, sample_header());
 
     Dice dice;
@@ -98,15 +100,16 @@ void write_sample(const std::string& name, std::uint64_t records)
         QsoRecordV8 r{};
         put_text(r, record_v8::call, dice.roll(97) == 0 ? std::string(own_call) : random_call(dice));
         put_text(r, record_v8::text16, "599");
-        r[record_v8::band.offset] = st.band;
-        r[record_v8::mode.offset] = 1;
-        r[record_v8::flags.offset] = which == 1 ? record_v8::other_station_flag : 0;
+        store_u8(r, record_v8::band, st.band);
+        store_u8(r, record_v8::mode, 1);
+        store_u8(r, record_v8::flags, which == 1 ? record_v8::other_station_flag : 0);
         store_u16le(r, record_v8::opaque28, static_cast<std::uint16_t>(1 + dice.roll(40)));
         store_u32le(r, record_v8::opaque34, 14000000U + dice.roll(350000));
         store_u32le(r, record_v8::time, clock);
         write_record_v8(out, r);
     }
-    out.close();
+    sample.finish(fresh_mode());
+    sample.commit();
 }
 
 } // namespace
