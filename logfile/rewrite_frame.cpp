@@ -102,17 +102,16 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     banner(variant, BannerPlace::after_argument_test);
 
     const LogFileNames named = log_file_names(log_base_name(*argument, variant.upper_case_base_name), variant);
+    InputFile in;
+    if (int error = in.open(named.log_name)) {
+        say(Stream::err, variant.input_open_failure, named.log_name);
+        console::say_reason(Stream::err, named.log_name, error);
+        return Outcome::failed;
+    }
     const LogFileNames names = resolve_link(named, variant);
     if (names.log_name == names.new_name || names.log_name == names.old_name) {
         console::print(Stream::err, "%s leads to %s, where its new log or its backup would go; nothing was changed\n",
                        named.log_name.c_str(), names.log_name.c_str());
-        return Outcome::failed;
-    }
-
-    InputFile in;
-    if (int error = in.open(names.log_name)) {
-        say(Stream::err, variant.input_open_failure, names.log_name);
-        console::say_reason(Stream::err, names.log_name, error);
         return Outcome::failed;
     }
     if (!lock_log(in)) {

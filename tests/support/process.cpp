@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(126);
         }
+        if (options.closed_output) {
+            ::close(1);
+            ::close(2);
+        }
+        ::alarm(20);
         if (options.unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(126);
         ::execv(program.c_str(), argv.data());
@@ -104,6 +110,90 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     while (::waitpid(pid, &wstatus, 0) < 0)
         check(errno == EINTR, "waitpid");
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    return result;
+}
+
+Started::Started(const std::string& program, const std::vector<std::string>& args, const std::string& cwd)
+{
+    int out[2], err[2];
+    check(::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
+    // Small pipes fill after a few lines.
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(err[1], F_SETPIPE_SZ, 4096);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    check(pid_ >= 0, "fork");
+    if (pid_ == 0) {
+        int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::alarm(20);
+        if (::chdir(cwd.c_str()) != 0)
+            ::_exit(126);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+}
+
+Started::~Started()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0)
+        ::close(out_);
+    ::close(err_);
+}
+
+bool Started::wait_until_full(int which)
+{
+    const int fd = which == 1 ? out_ : err_;
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    for (int i = 0; i < 2000; ++i) {
+        int queued = 0;
+        if (::ioctl(fd, FIONREAD, &queued) == 0 && queued >= capacity)
+            return true;
+        ::usleep(5000);
+    }
+    return false;
+}
+
+void Started::close_output()
+{
+    ::close(out_);
+    out_ = -1;
+}
+
+RunResult Started::stop(int sig)
+{
+    ::kill(pid_, sig);
+    RunResult result;
+    for (int fd : {out_, err_}) {
+        if (fd < 0)
+            continue;
+        char buf[65536];
+        std::string& into = fd == out_ ? result.out : result.err;
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            into.append(buf, static_cast<std::size_t>(n));
+    }
+    int wstatus = 0;
+    while (::waitpid(pid_, &wstatus, 0) < 0)
+        check(errno == EINTR, "waitpid");
+    pid_ = -1;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return result;
 }
 

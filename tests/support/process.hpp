@@ -14,15 +14,39 @@ struct RunOptions {
     std::optional<rlim_t> file_size_limit; // RLIMIT_FSIZE, with SIGXFSZ ignored
     bool one_stream = false; // standard error goes where standard output goes (RunResult::out)
     bool unprivileged = false; // when the tests run as root, the program runs as nobody
+    bool closed_output = false; // the program starts with descriptors 1 and 2 closed
 };
 
 struct RunResult {
     std::string out;
     std::string err;
     int status = -1; // exit status; -1 when killed by a signal
+    int signal = 0; // the signal that ended it, or 0
 };
 
+// Every run ends within 20 seconds: a program that hangs is killed (SIGALRM).
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options = {});
+
+// A program left running, its standard output and error on pipes that
+// nobody reads: once a pipe is full, it waits in its next write to it.
+class Started {
+public:
+    Started(const std::string& program, const std::vector<std::string>& args, const std::string& cwd);
+    ~Started();
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    // Waits until the program's standard output (1) or error (2) pipe is full.
+    bool wait_until_full(int which);
+    // Sends the signal, reads what is left and waits for the end.
+    RunResult stop(int signal);
+    // Closes the reading end of standard output, as `| head` does at its end.
+    void close_output();
+
+private:
+    pid_t pid_;
+    int out_, err_;
+};
 
 } // namespace testing_support

@@ -21,8 +21,13 @@
 namespace testing_support {
 
 TerminalRun run_on_terminal(const std::string& program, const std::string& cwd, const std::string& prompt,
-                            const std::string& reply)
+                            const std::string& reply, const std::vector<std::string>& args)
 {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         throw std::runtime_error("no pseudo-terminal");
@@ -39,7 +44,7 @@ TerminalRun run_on_terminal(const std::string& program, const std::string& cwd, 
         ::dup2(slave, 2);
         if (::chdir(cwd.c_str()) != 0)
             ::_exit(126);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     TerminalRun run;
@@ -68,6 +73,7 @@ TerminalRun run_on_terminal(const std::string& program, const std::string& cwd, 
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    run.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return run;
 }
 

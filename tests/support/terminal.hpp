@@ -10,12 +10,13 @@ namespace testing_support {
 struct TerminalRun {
     std::string output; // every byte the program wrote to the terminal
     int status = -1;
+    int signal = 0; // the signal that ended it, or 0
 };
 
-// Starts the program on a new 80x24 pseudo-terminal in `cwd`, types `reply`
-// once `prompt` has appeared, and reads until the program ends.
+// Starts the program with `args` on a new 80x24 pseudo-terminal in `cwd`,
+// types `reply` once `prompt` has appeared, and reads until the program ends.
 TerminalRun run_on_terminal(const std::string& program, const std::string& cwd, const std::string& prompt,
-                            const std::string& reply);
+                            const std::string& reply, const std::vector<std::string>& args = {});
 
 // What an 80x24 tmux pane shows after the program ran in it: the rows as
 // text with the colour changes as ANSI sequences (capture-pane -e -N).

@@ -1,0 +1,449 @@
+// The files that users do have lying around: links, FIFOs, devices, closed
+// descriptors, a second run, signals. Whatever happens, the log and every
+// file beside it are as they were, or exactly the new result.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fs.hpp"
+#include "log_v7.hpp"
+#include "logs.hpp"
+#include "process.hpp"
+#include "programs.hpp"
+#include "terminal.hpp"
+#include "text.hpp"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+// Every file in a folder (links as where they lead), by name.
+std::map<std::string, std::string> snapshot(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[name] = read_file(entry.path().string());
+        else
+            files[name] = "(other)";
+    }
+    return files;
+}
+
+std::string sample_log(int qsos, const std::string& own_call = "K9ZQ")
+{
+    std::vector<Qso> list;
+    for (int i = 0; i < qsos; ++i)
+        list.push_back({i % 5 == 0 ? own_call : "W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 6),
+                        static_cast<std::uint8_t>(i % 2 ? 0x08 : 0), 1732320000 + 25200 + 30 * i});
+    return log_v8(make_header_v8(own_call), make_records_v8(list));
+}
+
+// The log that ownpurge makes of sample_log.
+std::string purged(const std::string& log)
+{
+    std::string out = log.substr(0, 1024);
+    for (std::size_t at = 1024; at + 50 <= log.size(); at += 50) {
+        if (log.compare(at, 5, std::string("K9ZQ\0", 5)) != 0)
+            out += log.substr(at, 50);
+    }
+    return out;
+}
+
+logfile::LogHeaderV7 header_v7()
+{
+    logfile::LogHeaderV7 h{};
+    logfile::put_text(h, logfile::header_v7::station_call, "K9ZQ");
+    logfile::put_text(h, logfile::header_v7::mode_code, "CW");
+    return h;
+}
+
+TEST(Safety, ClosedStandardDescriptorsGetNoFileOfOurs)
+{
+    const std::string v7 = log_v7(header_v7(), std::vector<logfile::QsoRecordV7>(300));
+    TempDir open_run, closed_run;
+    write_file(open_run / "x.bin", v7);
+    write_file(closed_run / "x.bin", v7);
+    RunResult r1 = run_program(lift_program, {"x"}, {.cwd = open_run.path()});
+    RunResult r2 = run_program(lift_program, {"x"}, {.cwd = closed_run.path(), .closed_output = true});
+    EXPECT_EQ(r1.status, 0);
+    EXPECT_EQ(r2.status, 0);
+    EXPECT_EQ(snapshot(closed_run.path()), snapshot(open_run.path()));
+    EXPECT_EQ(read_file(closed_run / "x.bin").size(), 1024u + 300 * 50);
+}
+
+TEST(Safety, OnlyRegularFilesAreLogs)
+{
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string input;
+        std::string ending; // how the output (both streams) ends
+    };
+    const Case cases[] = {
+        {ownpurge_program, {"x"}, "", "MERGE: cannot open X.BIN...aborting\nownpurge: X.BIN: Not a regular file\n"},
+        {bandrule_program, {"x"}, "", "Unable to open X.BIN\nbandrule: X.BIN: Not a regular file\n"},
+        {lift_program, {"X"}, "", "Unable to open X.BIN\nlift: X.BIN: Not a regular file\n"},
+        {sink_program, {"X"}, "", "Unable to open X.BIN\nsink: X.BIN: Not a regular file\n"},
+        {bandcut_program, {}, "x\n", "Bad file name\nbandcut: X.BIN: Not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* kind : {"fifo", "/dev/zero"}) {
+            SCOPED_TRACE(c.program + " " + kind);
+            TempDir dir;
+            if (std::string(kind) == "fifo")
+                ASSERT_EQ(::mkfifo((dir / "X.BIN").c_str(), 0644), 0);
+            else
+                fs::create_symlink(kind, dir / "X.BIN");
+            const auto before = snapshot(dir.path());
+            RunResult r = run_program(c.program, c.args, {.cwd = dir.path(), .input = c.input, .one_stream = true});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.out.ends_with(c.ending)) << r.out;
+            EXPECT_EQ(snapshot(dir.path()), before);
+        }
+    }
+}
+
+TEST(Safety, ALinkAtTheNewLogsNameIsRemovedNotFollowed)
+{
+    const std::string log = sample_log(40);
+    for (const char* kind : {"symbolic", "hard"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        write_file(dir / "other", "another file");
+        for (const char* target : {"X.BIN", "other"}) {
+            SCOPED_TRACE(target);
+            fs::remove(dir / "X.NEW");
+            fs::remove(dir / "X.OLD");
+            write_file(dir / "X.BIN", log);
+            if (std::string(kind) == "symbolic")
+                fs::create_symlink(target, dir / "X.NEW");
+            else
+                fs::create_hard_link(dir / target, dir / "X.NEW");
+            RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(same_bytes(purged(log), read_file(dir / "X.BIN")));
+            EXPECT_TRUE(same_bytes(log, read_file(dir / "X.OLD")));
+            EXPECT_EQ(read_file(dir / "other"), "another file");
+            EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"X.BIN", "X.OLD", "other"}));
+        }
+    }
+}
+
+TEST(Safety, NoOutputIsTheLog)
+{
+    const std::string log = sample_log(40);
+    const std::string bandcut_refused = "\nFile already open\n";
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;
+        std::string input;
+        std::string link; // made before the run
+        std::string to;
+        bool hard;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {"a symbolic link from the report to the log", bandrule_program, {"x"}, "", "X.TMR", "X.BIN", false,
+         "Unable to create X.TMR\nbandrule: X.TMR: Is the log itself\n"},
+        {"a hard link from the report to the log", bandrule_program, {"x"}, "", "X.TMR", "X.BIN", true,
+         "Unable to create X.TMR\nbandrule: X.TMR: Is the log itself\n"},
+        {"a symbolic link from a band log to the log", bandcut_program, {}, "x\n", "20.bin", "X.BIN", false,
+         bandcut_refused},
+        {"a hard link from a band log to the log", bandcut_program, {}, "x\n", "40.bin", "X.BIN", true, bandcut_refused},
+        {"one band log a link to another", bandcut_program, {}, "x\n", "20.bin", "10.bin", false, bandcut_refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        write_file(dir / "10.bin", "an earlier band log");
+        if (c.hard)
+            fs::create_hard_link(dir / c.to, dir / c.link);
+        else
+            fs::create_symlink(c.to, dir / c.link);
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(c.program, c.args, {.cwd = dir.path(), .input = c.input, .one_stream = true});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.ends_with(c.ending)) << r.out;
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+TEST(Safety, ReportsAndBandLogsAreReplacedWhole)
+{
+    const std::string log = sample_log(40);
+    {
+        SCOPED_TRACE("a link at a band log's name that leads elsewhere is replaced");
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        fs::create_directory(dir / "keep");
+        write_file(dir / "keep/mine", "not a band log");
+        fs::create_symlink("keep/mine", dir / "15.bin");
+        fs::create_symlink("keep/mine", dir / "X.TMR");
+        RunResult cut = run_program(bandcut_program, {"x"}, {.cwd = dir.path()});
+        RunResult rule = run_program(bandrule_program, {"x"}, {.cwd = dir.path()});
+        EXPECT_EQ(cut.status, 0);
+        EXPECT_EQ(rule.status, 0);
+        EXPECT_EQ(read_file(dir / "keep/mine"), "not a band log");
+        EXPECT_FALSE(fs::is_symlink(dir / "15.bin"));
+        EXPECT_FALSE(fs::is_symlink(dir / "X.TMR"));
+        EXPECT_EQ(read_file(dir / "15.bin").substr(0, 1024), log.substr(0, 1024));
+    }
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;
+        std::optional<rlim_t> file_size_limit;
+        std::string blocker; // a directory made at this name
+        std::string ending;
+    };
+    const Case cases[] = {
+        {"the fourth band log is a directory", bandcut_program, {"x"}, {}, "20.bin",
+         "Bad file name\nbandcut: 20.bin: Is a directory\n"},
+        {"the disk is full while the band logs are written", bandcut_program, {"x"}, 1500, "", "Disk full\n"},
+        {"the report is a directory", bandrule_program, {"x"}, {}, "X.TMR",
+         "Unable to create X.TMR\nbandrule: X.TMR: Is a directory\n"},
+        {"the disk is full while the report is written", bandrule_program, {"x"}, 100, "",
+         "bandrule: cannot write X.TMR.new: File too large\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "X.BIN", sample_log(400));
+        for (const char* band : {"160.bin", "80.bin", "40.bin", "20.bin", "15.bin", "10.bin"})
+            write_file(dir / band, std::string("earlier ") + band);
+        write_file(dir / "X.TMR", "the earlier report");
+        if (!c.blocker.empty()) {
+            fs::remove(dir / c.blocker);
+            fs::create_directory(dir / c.blocker);
+        }
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(c.program, c.args,
+                                  {.cwd = dir.path(), .file_size_limit = c.file_size_limit, .one_stream = true});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.ends_with(c.ending)) << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+TEST(Safety, OneRewriteOfALogAtATime)
+{
+    const std::string log = sample_log(40);
+    struct Case {
+        std::string program;
+        std::string file;
+        std::string line;
+    };
+    const Case cases[] = {
+        {ownpurge_program, "X.BIN", "X.BIN is in use by another program\n"},
+        {lift_program, "x.bin", "x.bin is in use by another program\n"},
+        {sink_program, "x.bin", "x.bin is in use by another program\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir dir;
+        write_file(dir / c.file, log);
+        const auto before = snapshot(dir.path());
+        const int held = ::open((dir / c.file).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        RunResult r = run_program(c.program, {"x"}, {.cwd = dir.path()});
+        ::close(held);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with(c.line)) << r.err;
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+TEST(Safety, ALinkAsTheLogIsRewrittenWhereItLeads)
+{
+    const std::string log = sample_log(40);
+    {
+        TempDir dir;
+        fs::create_directory(dir / "data");
+        write_file(dir / "data/real.bin", log);
+        fs::create_symlink("data/real.bin", dir / "X.BIN");
+        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string real = fs::canonical(dir.path()).string() + "/data/real";
+        EXPECT_NE(r.out.find("The original " + real + ".bin has been saved in " + real + ".OLD.\n"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(fs::read_symlink(dir / "X.BIN"), "data/real.bin");
+        EXPECT_TRUE(same_bytes(purged(log), read_file(dir / "data/real.bin")));
+        EXPECT_TRUE(same_bytes(log, read_file(dir / "data/real.OLD")));
+        EXPECT_EQ(list_dir(dir / "data"), (std::vector<std::string>{"real.OLD", "real.bin"}));
+    }
+    {
+        SCOPED_TRACE("a backup put back with a link");
+        TempDir dir;
+        write_file(dir / "log.old", log);
+        fs::create_symlink("log.old", dir / "log.bin");
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(sink_program, {"log"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        const std::string real = fs::canonical(dir.path()).string() + "/log.old";
+        EXPECT_EQ(r.err, "log.bin leads to " + real + ", where its new log or its backup would go; nothing was changed\n");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+TEST(Safety, OwnerAndPermissionsOfWhatIsMade)
+{
+    TempDir dir;
+    write_file(dir / "X.BIN", sample_log(40));
+    ::chmod((dir / "X.BIN").c_str(), 0640);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "X.BIN").c_str(), 12345, 23456), 0);
+    }
+    ASSERT_EQ(run_program(ownpurge_program, {"x"}, {.cwd = dir.path()}).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "X.BIN").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 23456u);
+    }
+
+    ::chmod((dir / "X.BIN").c_str(), 0600);
+    ASSERT_EQ(run_program(bandrule_program, {"x"}, {.cwd = dir.path()}).status, 0);
+    ASSERT_EQ(run_program(bandcut_program, {"x"}, {.cwd = dir.path()}).status, 0);
+    for (const char* made : {"X.TMR", "160.bin", "10.bin"}) {
+        SCOPED_TRACE(made);
+        ASSERT_EQ(::stat((dir / made).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
+TEST(Safety, OwnpurgeRefusesWhatIsNoVersion8Log)
+{
+    for (const std::string& file : {std::string(), log_v7(header_v7(), std::vector<logfile::QsoRecordV7>(20))}) {
+        SCOPED_TRACE(file.size());
+        TempDir dir;
+        write_file(dir / "X.BIN", file);
+        write_file(dir / "X.OLD", "the last good copy");
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "X.BIN is not a Version 8 log!\n");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+TEST(Safety, SignalsLeaveNoUnfinishedFile)
+{
+    struct Case {
+        const char* what;
+        std::string program;
+        int full_pipe; // the program waits in a write to this one
+        int signal;
+    };
+    const Case cases[] = {
+        {"ownpurge, SIGTERM", ownpurge_program, 2, SIGTERM},
+        {"sink, SIGHUP", sink_program, 2, SIGHUP},
+        {"bandrule, SIGINT", bandrule_program, 1, SIGINT},
+    };
+    // Every QSO a band change of the other station: bandrule's first pass
+    // writes a line for each.
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 60000; ++i)
+        qsos.push_back({"W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 2), 0x08, 1732345200 + i});
+    const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        write_file(dir / "X.OLD", "the earlier backup");
+        write_file(dir / "X.TMR", "the earlier report");
+        const auto before = snapshot(dir.path());
+        Started run(c.program, {"x"}, dir.path());
+        ASSERT_TRUE(run.wait_until_full(c.full_pipe));
+        EXPECT_EQ(list_dir(dir.path()).size(), before.size() + 1); // its new file
+        RunResult r = run.stop(c.signal);
+        EXPECT_EQ(r.signal, c.signal);
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+    {
+        SCOPED_TRACE("bandrule into a pipe that is closed: SIGPIPE");
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        write_file(dir / "X.TMR", "the earlier report");
+        const auto before = snapshot(dir.path());
+        Started run(bandrule_program, {"x"}, dir.path());
+        ASSERT_TRUE(run.wait_until_full(1));
+        run.close_output();
+        RunResult r = run.stop(0); // no signal of ours: its next write gets SIGPIPE
+        EXPECT_EQ(r.signal, SIGPIPE);
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+TEST(Safety, InterruptedAtThePromptTheTerminalGetsItsColoursBack)
+{
+    TempDir dir;
+    TerminalRun t = run_on_terminal(bandcut_program, dir.path(), "Enter file name (no extension) : ", "\x03");
+    EXPECT_EQ(t.signal, SIGINT);
+    EXPECT_TRUE(t.output.ends_with("\x1b[0m\r\n")) << t.output;
+    EXPECT_TRUE(list_dir(dir.path()).empty());
+}
+
+TEST(Safety, BandcutRefusesAReplyWithANulByte)
+{
+    TempDir dir;
+    write_file(dir / "X.BIN", sample_log(10));
+    write_file(dir / "X", "not the log");
+    RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = std::string("x\0abc\n", 6)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.ends_with("Enter file name (no extension) : \nBad file name\n")) << r.out;
+    EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"X", "X.BIN"}));
+}
+
+TEST(Safety, LogTextsCannotSteerTheTerminal)
+{
+    const std::string call = "\x1b]0;T\x07\x1b[2J";
+    TempDir dir;
+    write_file(dir / "X.BIN", log_v8(make_header_v8("K9ZQ"),
+                                     make_records_v8({{"A", 4, 0, 1732345200}, {call, 3, 0, 1732348800}})));
+    TerminalRun t = run_on_terminal(bandrule_program, dir.path(), "", "", {"x"});
+    EXPECT_EQ(t.status, 0);
+    EXPECT_NE(t.output.find("   40  ?]0;T??[2J\r\n"), std::string::npos) << t.output;
+    EXPECT_EQ(t.output.find('\x07'), std::string::npos);
+    // The report is a file: it gets the call as it is.
+    EXPECT_NE(read_file(dir / "X.TMR").find("  40  " + call + "\r\n"), std::string::npos);
+}
+
+TEST(Safety, TheBackupIsReplacedWithoutLeftovers)
+{
+    const std::string log = sample_log(40);
+    for (const char* backup : {"a file", "a hard link to the log"}) {
+        SCOPED_TRACE(backup);
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        if (std::string(backup) == "a file")
+            write_file(dir / "X.OLD", "the earlier backup");
+        else
+            fs::create_hard_link(dir / "X.BIN", dir / "X.OLD");
+        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(same_bytes(purged(log), read_file(dir / "X.BIN")));
+        EXPECT_TRUE(same_bytes(log, read_file(dir / "X.OLD")));
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"X.BIN", "X.OLD"}));
+    }
+}
+
+} // namespace
