@@ -67,6 +67,15 @@ int InputFile::open(const std::string& name)
     return 0;
 }
 
+void InputFile::adopt(int fd, const std::string& name)
+{
+    fd_ = Descriptor(fd);
+    name_ = name;
+    if (!buffer_)
+        buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
+    begin_ = end_ = 0;
+}
+
 bool InputFile::refill()
 {
     for (;;) {
@@ -120,6 +129,15 @@ int OutputFile::create(const std::string& name)
         buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
     used_ = 0;
     return 0;
+}
+
+void OutputFile::adopt(int fd, const std::string& name)
+{
+    fd_ = Descriptor(fd);
+    name_ = name;
+    if (!buffer_)
+        buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
+    used_ = 0;
 }
 
 void OutputFile::write_all(Bytes data)

@@ -50,6 +50,8 @@ public:
     // directory fails with EISDIR, any other kind of file with
     // not_regular_file.
     int open(const std::string& name);
+    // Reads from a descriptor that is already open (standard input).
+    void adopt(int fd, const std::string& name);
 
     // Reads up to dst.size() bytes into the start of dst; fewer only at the
     // end of the file. The bytes of dst beyond those read are left alone.
@@ -101,6 +103,8 @@ public:
     // is private to its owner until it is given its own permission bits.
     // Returns 0 or the errno.
     int create(const std::string& name);
+    // Writes to a descriptor that is already open (standard output).
+    void adopt(int fd, const std::string& name);
 
     void write(Bytes data)
     {

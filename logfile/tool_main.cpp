@@ -77,14 +77,6 @@ void show_help(const ToolInfo& info)
     console::write(Stream::out, text);
 }
 
-Outcome wrong_command_line(const ToolInfo& info, const std::string& why)
-{
-    if (!why.empty())
-        console::print(Stream::err, "%s: %s\n", info.name, why.c_str());
-    console::print(Stream::err, "Try '%s --help'.\n", info.name);
-    return Outcome::usage_error;
-}
-
 // Parses the options; the index of the first operand, or nothing when the
 // run ends here (help, version or a wrong command line) with `outcome`.
 std::optional<int> parse_options(int argc, char** argv, const ToolInfo& info, Tool& tool, Outcome& outcome)
@@ -137,6 +129,14 @@ std::optional<int> parse_options(int argc, char** argv, const ToolInfo& info, To
 }
 
 } // namespace
+
+Outcome wrong_command_line(const ToolInfo& info, const std::string& why)
+{
+    if (!why.empty())
+        console::print(Stream::err, "%s: %s\n", info.name, why.c_str());
+    console::print(Stream::err, "Try '%s --help'.\n", info.name);
+    return Outcome::usage_error;
+}
 
 std::optional<std::string> Tool::set_option(std::size_t, const char*)
 {

@@ -40,6 +40,10 @@ public:
     virtual Outcome run(const std::optional<std::string>& log) = 0;
 };
 
+// A command line that the program refuses: "NAME: why" (when `why` is not
+// empty) and "Try 'NAME --help'." on standard error.
+Outcome wrong_command_line(const ToolInfo& info, const std::string& why);
+
 // Options come first and end at the first argument that is not one, or at
 // "--". A wrong command line gives getopt's line or the tool's own, then
 // "Try 'NAME --help'.", exit status 2, and nothing is opened.

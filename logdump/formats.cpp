@@ -1,0 +1,569 @@
+#include "formats.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "code_tables.hpp"
+#include "log_v8.hpp"
+#include "text.hpp"
+#include "version_map.hpp"
+
+namespace logdump {
+
+using namespace logfile;
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+// text and csv: a control byte as "?", a byte from 0x80 as its Latin-1
+// character in UTF-8 (on a terminal, the C1 controls 0x80 to 0x9F as "?").
+void append_shown(std::string& out, std::string_view text, bool terminal)
+{
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || (terminal && c >= 0x80 && c <= 0x9F)) {
+            out += '?';
+        } else if (c >= 0x80) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += ch;
+        }
+    }
+}
+
+void append_padded(std::string& out, std::string_view shown, std::size_t width, bool right)
+{
+    if (right)
+        out.append(width > shown.size() ? width - shown.size() : 0, ' ');
+    out += shown;
+    if (!right)
+        out.append(width > shown.size() ? width - shown.size() : 0, ' ');
+}
+
+// ---- text ----
+
+// The coded header fields, shown by name with code and description.
+struct CodedName {
+    const char* label;
+    Field field;
+    const CodeTable* table;
+};
+
+const std::array<CodedName, 6> coded_names{{
+    {"Contest", header_v8::contest, &contest_table},
+    {"Mode", header_v8::mode, &mode_table},
+    {"Category", header_v8::category, &category_table},
+    {"Network", header_v8::network, &lift_network_table},
+    {"Radio", header_v8::radio, &radio_table},
+    {"Port", header_v8::port, &port_table},
+}};
+
+struct TextField {
+    const char* name;
+    Field field;
+};
+
+const std::array<TextField, 17> header_texts{{
+    {"text0", header_v8::text0},       {"version_text", header_v8::version_text}, {"text80", header_v8::text80},
+    {"text112", header_v8::text112},   {"text176", header_v8::text176},           {"text208", header_v8::text208},
+    {"text216", header_v8::text216},   {"text294", header_v8::text294},           {"text358", header_v8::text358},
+    {"text422", header_v8::text422},   {"text486", header_v8::text486},           {"text502", header_v8::text502},
+    {"text510", header_v8::text510},   {"text574", header_v8::text574},           {"text638", header_v8::text638},
+    {"text734", header_v8::text734},   {"text742", header_v8::text742},
+}};
+
+class TextFormat : public Format {
+public:
+    explicit TextFormat(bool terminal) : terminal_(terminal) {}
+
+    void begin(const LogInfo& log, std::string& out) override
+    {
+        out += "Log:           ";
+        append_shown(out, log.name, terminal_);
+        out += " (version " + std::to_string(log.version) + ")\n";
+        if (log.qsos)
+            out += "QSOs:          " + std::to_string(*log.qsos) + "\n";
+        out += "Station:       ";
+        append_shown(out, get_text(log.header, header_v8::station_call), terminal_);
+        out += "\n";
+        for (const CodedName& c : coded_names) {
+            const std::uint8_t row = load_u8(log.header, c.field);
+            std::string label = std::string(c.label) + ":";
+            append_padded(out, label, 15, false);
+            if (std::optional<std::string_view> code = code_text(*c.table, row)) {
+                std::string_view description = c.table->rows[row].description;
+                if (description.empty()) {
+                    out += *code;
+                } else {
+                    append_padded(out, *code, 6, false);
+                    out += description;
+                }
+            } else {
+                out += "row " + std::to_string(row) + ", which has no code";
+            }
+            out += "\n";
+        }
+        for (const TextField& t : header_texts) {
+            const std::string_view text = get_text(log.header, t.field);
+            if (text.empty())
+                continue;
+            append_padded(out, std::string(t.name) + ":", 15, false);
+            append_shown(out, text, terminal_);
+            out += "\n";
+        }
+        out += "\nDates and times are the log's clock readings.\n\n"
+               "    QSO  Date        Time      Band  Mode  Station  Call              Exchange\n";
+    }
+
+    void qso(const QsoValues& v, Bytes, std::string& out) override
+    {
+        const std::size_t line_start = out.size();
+        std::string cell;
+        append_number(cell, v.qso);
+        append_padded(out, cell, 7, true);
+        out += "  ";
+        if (v.when) {
+            append_date(out, *v.when);
+            out += "  ";
+            append_time(out, *v.when);
+        } else {
+            out.append(20, ' ');
+        }
+        out += "  ";
+        cell.clear();
+        append_band(cell, v.band);
+        append_padded(out, cell, 4, true);
+        out += "  ";
+        cell.clear();
+        append_mode(cell, v.mode);
+        append_padded(out, cell, 4, false);
+        out += "  ";
+        append_padded(out, station_text(v.other_station), 7, false);
+        out += "  ";
+        // Each byte of a log text is one character on the screen.
+        append_shown(out, v.call, terminal_);
+        out.append(v.call.size() < record_v8::call.room ? record_v8::call.room - v.call.size() : 0, ' ');
+        out += "  ";
+        append_shown(out, v.text16, terminal_);
+        while (out.size() > line_start && out.back() == ' ')
+            out.pop_back();
+        out += "\n";
+        counts_[v.band][v.other_station ? 1 : 0] += 1;
+    }
+
+    void end(std::string& out) override
+    {
+        out += "\nBand      Run   Other   Total\n";
+        std::uint64_t total[2] = {0, 0};
+        auto band_row = [&](std::size_t band) {
+            const auto& c = counts_[band];
+            std::string label;
+            append_band(label, static_cast<std::uint8_t>(band));
+            row(out, label, c[0], c[1]);
+            total[0] += c[0];
+            total[1] += c[1];
+        };
+        // The six bands always, then any other band number that occurs.
+        for (std::size_t band = 1; band <= band_count; ++band)
+            band_row(band);
+        for (std::size_t band = 0; band < counts_.size(); ++band) {
+            if ((band < 1 || band > band_count) && counts_[band][0] + counts_[band][1] != 0)
+                band_row(band);
+        }
+        row(out, "All", total[0], total[1]);
+    }
+
+private:
+    static void row(std::string& out, std::string_view label, std::uint64_t run, std::uint64_t other)
+    {
+        append_padded(out, label, 4, true);
+        for (std::uint64_t n : {run, other, run + other}) {
+            std::string cell;
+            append_number(cell, n);
+            append_padded(out, cell, 8, true);
+        }
+        out += "\n";
+    }
+
+    bool terminal_;
+    std::array<std::array<std::uint64_t, 2>, 256> counts_{};
+};
+
+// ---- csv ----
+
+void append_csv_field(std::string& out, std::string_view shown)
+{
+    if (shown.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += shown;
+        return;
+    }
+    out += '"';
+    for (char c : shown) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+class CsvFormat : public Format {
+public:
+    explicit CsvFormat(bool terminal) : terminal_(terminal) {}
+
+    void begin(const LogInfo&, std::string& out) override { out += "qso,date,time,band,mode,station,call,text16\n"; }
+
+    void qso(const QsoValues& v, Bytes, std::string& out) override
+    {
+        append_number(out, v.qso);
+        out += ',';
+        if (v.when)
+            append_date(out, *v.when);
+        out += ',';
+        if (v.when)
+            append_time(out, *v.when);
+        out += ',';
+        append_band(out, v.band);
+        out += ',';
+        append_mode(out, v.mode);
+        out += ',';
+        out += station_text(v.other_station);
+        for (std::string_view text : {v.call, v.text16}) {
+            out += ',';
+            shown_.clear();
+            append_shown(shown_, text, terminal_);
+            append_csv_field(out, shown_);
+        }
+        out += '\n';
+    }
+
+    void end(std::string&) override {}
+
+private:
+    bool terminal_;
+    std::string shown_;
+};
+
+// ---- json ----
+
+void append_json_string(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += ch;
+        } else {
+            out += "\\u00";
+            out += hex_digits[c >> 4];
+            out += hex_digits[c & 0x0F];
+        }
+    }
+    out += '"';
+}
+
+void append_key(std::string& out, std::string_view key)
+{
+    append_json_string(out, key);
+    out += ": ";
+}
+
+class JsonFormat : public Format {
+public:
+    void begin(const LogInfo& log, std::string& out) override
+    {
+        out += "{";
+        append_key(out, "log");
+        append_json_string(out, log.name);
+        out += ", ";
+        append_key(out, "version");
+        out += std::to_string(log.version);
+        out += ", ";
+        append_key(out, "header");
+        header(log.header, out);
+        out += ", ";
+        append_key(out, "qsos");
+        out += "[";
+    }
+
+    void qso(const QsoValues& v, Bytes record, std::string& out) override
+    {
+        out += first_ ? "\n" : ",\n";
+        first_ = false;
+        out += "{\"qso\": ";
+        append_number(out, v.qso);
+        out += ", \"date\": ";
+        if (v.when) {
+            out += '"';
+            append_date(out, *v.when);
+            out += '"';
+        } else {
+            out += "null";
+        }
+        out += ", \"time\": ";
+        if (v.when) {
+            out += '"';
+            append_time(out, *v.when);
+            out += '"';
+        } else {
+            out += "null";
+        }
+        out += ", \"band\": \"";
+        append_band(out, v.band);
+        out += "\", \"mode\": \"";
+        append_mode(out, v.mode);
+        out += "\", \"station\": \"";
+        out += station_text(v.other_station);
+        out += "\", \"call\": ";
+        append_json_string(out, v.call);
+        out += ", \"text16\": ";
+        append_json_string(out, v.text16);
+        out += ", \"flags\": ";
+        append_number(out, load_u8(record, record_v8::flags));
+        out += ", \"opaque27\": ";
+        append_number(out, load_u8(record, record_v8::opaque27));
+        out += ", \"opaque28\": ";
+        append_number(out, load_u16le(record, record_v8::opaque28));
+        out += ", \"opaque34\": ";
+        append_number(out, load_u32le(record, record_v8::opaque34));
+        out += ", \"opaque38\": ";
+        append_number(out, load_u32le(record, record_v8::opaque38));
+        out += ", \"opaque46\": ";
+        append_number(out, load_u16le(record, record_v8::opaque46));
+        out += "}";
+    }
+
+    void end(std::string& out) override { out += first_ ? "]}\n" : "\n]}\n"; }
+
+private:
+    static void numbers(std::string& out, Bytes header, Field field, std::size_t width)
+    {
+        out += "[";
+        for (std::size_t k = 0; k < element_count(field, width); ++k) {
+            if (k > 0)
+                out += ", ";
+            const Field e = element(field, k, width);
+            append_number(out, width == 1 ? load_u8(header, e) : load_u16le(header, e));
+        }
+        out += "]";
+    }
+
+    // Every field of the header by its name, in the order of the header.
+    static void header(Bytes h, std::string& out)
+    {
+        struct Entry {
+            const char* name;
+            Field field;
+            enum { text, number, words, switches, coded } kind;
+            const CodeTable* table = nullptr;
+        };
+        const Entry entries[] = {
+            {"text0", header_v8::text0, Entry::text},
+            {"version_text", header_v8::version_text, Entry::text},
+            {"word44", header_v8::word44, Entry::number},
+            {"word46", header_v8::word46, Entry::number},
+            {"station_call", header_v8::station_call, Entry::text},
+            {"text80", header_v8::text80, Entry::text},
+            {"text112", header_v8::text112, Entry::text},
+            {"text176", header_v8::text176, Entry::text},
+            {"text208", header_v8::text208, Entry::text},
+            {"text216", header_v8::text216, Entry::text},
+            {"words248", header_v8::words248, Entry::words},
+            {"contest", header_v8::contest, Entry::coded, &contest_table},
+            {"mode", header_v8::mode, Entry::coded, &mode_table},
+            {"category", header_v8::category, Entry::coded, &category_table},
+            {"network", header_v8::network, Entry::coded, &lift_network_table},
+            {"port", header_v8::port, Entry::coded, &port_table},
+            {"digit262", header_v8::digit262, Entry::number},
+            {"radio", header_v8::radio, Entry::coded, &radio_table},
+            {"switches264", header_v8::switches264, Entry::switches},
+            {"switches272", header_v8::switches272, Entry::switches},
+            {"text294", header_v8::text294, Entry::text},
+            {"text358", header_v8::text358, Entry::text},
+            {"text422", header_v8::text422, Entry::text},
+            {"text486", header_v8::text486, Entry::text},
+            {"text502", header_v8::text502, Entry::text},
+            {"text510", header_v8::text510, Entry::text},
+            {"text574", header_v8::text574, Entry::text},
+            {"text638", header_v8::text638, Entry::text},
+            {"text734", header_v8::text734, Entry::text},
+            {"text742", header_v8::text742, Entry::text},
+        };
+        out += "{";
+        bool first = true;
+        for (const Entry& e : entries) {
+            if (!first)
+                out += ", ";
+            first = false;
+            append_key(out, e.name);
+            switch (e.kind) {
+            case Entry::text: append_json_string(out, get_text(h, e.field)); break;
+            case Entry::number:
+                append_number(out, e.field.room == 1 ? load_u8(h, e.field) : load_u16le(h, e.field));
+                break;
+            case Entry::words: numbers(out, h, e.field, 2); break;
+            case Entry::switches: numbers(out, h, e.field, 1); break;
+            case Entry::coded: {
+                const std::uint8_t row = load_u8(h, e.field);
+                out += "{\"row\": ";
+                append_number(out, row);
+                out += ", \"code\": ";
+                if (std::optional<std::string_view> code = code_text(*e.table, row))
+                    append_json_string(out, *code);
+                else
+                    out += "null";
+                out += "}";
+                break;
+            }
+            }
+        }
+        out += "}";
+    }
+
+    bool first_ = true;
+};
+
+// ---- adif ----
+
+// ADI data is ASCII 32 to 126.
+void append_adif_field(std::string& out, std::string_view name, std::string_view value)
+{
+    out += '<';
+    out += name;
+    out += ':';
+    append_number(out, value.size());
+    out += '>';
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += c >= 32 && c <= 126 ? ch : '?';
+    }
+}
+
+// The oldest year that ADIF takes in a date.
+constexpr std::int64_t adif_first_year = 1930;
+
+class AdifFormat : public Format {
+public:
+    void begin(const LogInfo& log, std::string& out) override
+    {
+        std::string name;
+        for (char c : log.name)
+            name += static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126 ? c : '?';
+        out += "ADIF export by logdump from the log " + name + "\n";
+        append_adif_field(out, "ADIF_VER", "3.1.6");
+        out += "\n";
+        append_adif_field(out, "PROGRAMID", "ZQLOG");
+        out += "\n";
+        append_adif_field(out, "PROGRAMVERSION", "1.0");
+        out += "\n<EOH>\n";
+        station_call_ = std::string(get_text(log.header, header_v8::station_call));
+        contest_id_ = adif_contest_id(load_u8(log.header, header_v8::contest), load_u8(log.header, header_v8::mode));
+    }
+
+    void qso(const QsoValues& v, Bytes, std::string& out) override
+    {
+        const std::size_t start = out.size();
+        bool lacking = false;
+        auto field = [&](std::string_view name, std::string_view value) {
+            if (out.size() > start)
+                out += ' ';
+            append_adif_field(out, name, value);
+        };
+        if (!v.call.empty())
+            field("CALL", v.call);
+        else
+            lacking = true;
+        if (v.when && v.when->year >= adif_first_year) {
+            scratch_.clear();
+            append_date(scratch_, *v.when, false);
+            field("QSO_DATE", scratch_);
+            scratch_.clear();
+            append_time(scratch_, *v.when, false);
+            field("TIME_ON", scratch_);
+        } else {
+            lacking = true;
+        }
+        if (std::optional<std::string_view> band = band_name(v.band)) {
+            scratch_.assign(*band);
+            scratch_ += 'm';
+            field("BAND", scratch_);
+        } else {
+            lacking = true;
+        }
+        if (v.mode >= 1 && v.mode <= mode_table.rows.size()) {
+            scratch_.clear();
+            append_mode(scratch_, v.mode);
+            field("MODE", scratch_);
+        } else {
+            lacking = true;
+        }
+        if (!station_call_.empty())
+            field("STATION_CALLSIGN", station_call_);
+        if (contest_id_)
+            field("CONTEST_ID", *contest_id_);
+        if (!v.text16.empty())
+            field("SRX_STRING", v.text16);
+        field("APP_ZQLOG_STATION", v.other_station ? "1" : "0");
+        out += " <EOR>\n";
+        lacking_ += lacking;
+    }
+
+    void end(std::string&) override {}
+
+    std::optional<std::string> closing_note() const override
+    {
+        if (lacking_ == 0)
+            return std::nullopt;
+        return std::to_string(lacking_) + " QSOs lack a call, date, band or mode that ADIF needs";
+    }
+
+private:
+    std::string station_call_;
+    std::optional<std::string_view> contest_id_;
+    std::string scratch_;
+    std::uint64_t lacking_ = 0;
+};
+
+} // namespace
+
+std::optional<std::string_view> adif_contest_id(std::uint8_t contest, std::uint8_t mode)
+{
+    // By contest row, for the header's mode rows CW, SSB and RTTY.
+    static constexpr std::array<std::array<std::string_view, 3>, 15> ids{{
+        {"CQ-WW-CW", "CQ-WW-SSB", "CQ-WW-RTTY"},
+        {"CQ-160-CW", "CQ-160-SSB", ""},
+        {"CQ-WPX-CW", "CQ-WPX-SSB", "CQ-WPX-RTTY"},
+        {"ARRL-DX-CW", "ARRL-DX-SSB", ""},
+        {"ARRL-DX-CW", "ARRL-DX-SSB", ""},
+        {"ARRL-10", "ARRL-10", "ARRL-10"},
+        {"ARRL-160", "ARRL-160", "ARRL-160"},
+        {"ARRL-SS-CW", "ARRL-SS-SSB", ""},
+        {"", "", ""},
+        {"ARRL-FIELD-DAY", "ARRL-FIELD-DAY", "ARRL-FIELD-DAY"},
+        {"DARC-WAEDC-CW", "DARC-WAEDC-SSB", "DARC-WAEDC-RTTY"},
+        {"", "", ""},
+        {"CA-QSO-PARTY", "CA-QSO-PARTY", "CA-QSO-PARTY"},
+        {"IARU-HF", "IARU-HF", "IARU-HF"},
+        {"ALL-ASIAN-DX-CW", "ALL-ASIAN-DX-PHONE", ""},
+    }};
+    if (contest >= ids.size() || mode >= ids[contest].size() || ids[contest][mode].empty())
+        return std::nullopt;
+    return ids[contest][mode];
+}
+
+std::unique_ptr<Format> make_format(FormatKind kind, bool terminal)
+{
+    switch (kind) {
+    case FormatKind::text: return std::make_unique<TextFormat>(terminal);
+    case FormatKind::csv: return std::make_unique<CsvFormat>(terminal);
+    case FormatKind::json: return std::make_unique<JsonFormat>();
+    case FormatKind::adif: break;
+    }
+    return std::make_unique<AdifFormat>();
+}
+
+} // namespace logdump

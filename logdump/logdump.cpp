@@ -1,0 +1,178 @@
+#include "logdump.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "console.hpp"
+#include "files.hpp"
+#include "log_error.hpp"
+#include "log_names.hpp"
+#include "log_v7.hpp"
+#include "log_v8.hpp"
+#include "upgrade.hpp"
+
+namespace logdump {
+
+namespace {
+
+enum OptionIndex : std::size_t { format_option, as_option };
+
+constexpr logfile::OptionSpec options[] = {
+    {"format", 'f', "FORMAT", "text (default), csv, json or adif"},
+    {"as", 0, "VERSION", "read the log as version 7 or 8, whatever its header says"},
+};
+
+} // namespace
+
+const logfile::ToolInfo info{
+    .name = "logdump",
+    .version = "LOGDUMP Version 1.0",
+    .summary = "Show the log LOG (version 7 or 8) on standard output: as text for a person, or its QSOs as CSV, "
+               "JSON or ADIF for other software; LOG - reads standard input.",
+    .operand = "LOG",
+    .options = options,
+    .notes = "LOG is a file name, or a log's name as the other programs take it (NAME for\n"
+             "NAME.BIN). Dates and times are the log's clock readings; contest logs keep UTC.\n",
+};
+
+namespace {
+
+using namespace logfile;
+using console::Stream;
+
+// The file a name stands for: the name itself when there is such a file,
+// else the log of that base name.
+std::string log_named(const std::string& name)
+{
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0)
+        return name;
+    return log_file_name(log_base_name(name, true), ".BIN");
+}
+
+// Writes what a format gives to standard output. A reader that has gone
+// (`logdump LOG | head`) ends the run quietly.
+class Output {
+public:
+    Output() { out_.adopt(STDOUT_FILENO, "standard output"); }
+    void write(std::string& text)
+    {
+        out_.write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        text.clear();
+    }
+    void flush() { out_.flush(); }
+
+private:
+    OutputFile out_;
+};
+
+Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optional<int> forced)
+{
+    // Enough of the header to tell the versions apart, then the rest of it.
+    LogHeaderV8 raw{};
+    constexpr std::size_t mark_end = header_v8::version_text.offset + 4;
+    const std::size_t got = in.read(MutableBytes(raw).first(mark_end));
+    const int version = forced ? *forced : is_version8(Bytes(raw).first(mark_end)) ? 8 : 7;
+    const std::size_t header_size = version == 8 ? header_v8_size : header_v7_size;
+    const std::size_t record_size = version == 8 ? record_v8_size : record_v7_size;
+    if (got == mark_end)
+        in.read(MutableBytes(raw).subspan(mark_end, header_size - mark_end));
+
+    LogHeaderV8 header{};
+    if (version == 8)
+        header = raw;
+    else
+        lift::upgrade_header(Bytes(raw).first(header_v7_size), header);
+
+    LogInfo log{name, version, header, std::nullopt};
+    struct stat st {};
+    if (::fstat(in.fd(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= header_size)
+        log.qsos = (static_cast<std::size_t>(st.st_size) - header_size) / record_size;
+
+    std::unique_ptr<Format> format = make_format(kind, ::isatty(STDOUT_FILENO) == 1);
+    Output out;
+    std::string text;
+    text.reserve(4096);
+    format->begin(log, text);
+    out.write(text);
+
+    std::array<std::uint8_t, record_v8_size> scratch{};
+    QsoRecordV8 upgraded{};
+    std::uint64_t position = 0;
+    std::size_t fragment = 0;
+    for (;;) {
+        Bytes record = in.next_block(record_size, scratch);
+        if (record.size() < record_size) {
+            fragment = record.size();
+            break;
+        }
+        if (version == 7) {
+            lift::upgrade_record(record, upgraded);
+            record = upgraded;
+        }
+        format->qso(qso_values(++position, record), record, text);
+        out.write(text);
+    }
+    format->end(text);
+    out.write(text);
+    out.flush();
+    if (fragment != 0)
+        console::say_fragment(fragment);
+    if (std::optional<std::string> note = format->closing_note())
+        console::print(Stream::err, "%s: %s\n", info.name, note->c_str());
+    return Outcome::completed;
+}
+
+} // namespace
+
+std::optional<std::string> Logdump::set_option(std::size_t index, const char* value)
+{
+    const std::string v = value;
+    if (index == format_option) {
+        if (v == "text")
+            format_ = FormatKind::text;
+        else if (v == "csv")
+            format_ = FormatKind::csv;
+        else if (v == "json")
+            format_ = FormatKind::json;
+        else if (v == "adif")
+            format_ = FormatKind::adif;
+        else
+            return "invalid value '" + v + "' for --format: text, csv, json or adif";
+    } else if (v == "7" || v == "8") {
+        version_ = v == "7" ? 7 : 8;
+    } else {
+        return "invalid value '" + v + "' for --as: 7 or 8";
+    }
+    return std::nullopt;
+}
+
+Outcome Logdump::run(const std::optional<std::string>& log)
+{
+    if (!log)
+        return wrong_command_line(info, "no log named");
+    InputFile in;
+    std::string name = *log;
+    if (name == "-") {
+        in.adopt(STDIN_FILENO, name);
+    } else {
+        name = log_named(name);
+        if (int error = in.open(name)) {
+            console::say_reason(Stream::err, name, error);
+            return Outcome::failed;
+        }
+    }
+    try {
+        return dump(in, name, format_, version_);
+    } catch (const LogError& e) {
+        if (e.error() == EPIPE)
+            return Outcome::completed; // the reader has all it wanted
+        throw;
+    }
+}
+
+} // namespace logdump

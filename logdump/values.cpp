@@ -1,0 +1,101 @@
+#include "values.hpp"
+
+#include <charconv>
+
+#include "log_v8.hpp"
+#include "text.hpp"
+
+namespace logdump {
+
+using namespace logfile;
+
+QsoValues qso_values(std::uint64_t position, Bytes record)
+{
+    const std::int32_t time = load_i32le(record, record_v8::time);
+    QsoValues v{position,
+                std::nullopt,
+                load_u8(record, record_v8::band),
+                load_u8(record, record_v8::mode),
+                (load_u8(record, record_v8::flags) & record_v8::other_station_flag) != 0,
+                get_text(record, record_v8::call),
+                get_text(record, record_v8::text16)};
+    if (time != 0)
+        v.when = clock_reading(time);
+    return v;
+}
+
+void append_number(std::string& out, std::uint64_t n)
+{
+    char digits[20];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void append_band(std::string& out, std::uint8_t band)
+{
+    if (std::optional<std::string_view> name = band_name(band))
+        out += *name;
+    else
+        append_number(out, band);
+}
+
+std::optional<std::string_view> code_text(const CodeTable& table, std::uint8_t row)
+{
+    if (row >= table.rows.size())
+        return std::nullopt;
+    std::string_view code = code_at(table, row);
+    code.remove_suffix(code.size() - (code.find_last_not_of(' ') + 1));
+    return code;
+}
+
+void append_mode(std::string& out, std::uint8_t mode)
+{
+    if (mode >= 1) {
+        if (std::optional<std::string_view> code = code_text(mode_table, static_cast<std::uint8_t>(mode - 1))) {
+            out += *code;
+            return;
+        }
+    }
+    append_number(out, mode);
+}
+
+std::string_view station_text(bool other_station)
+{
+    return other_station ? "other" : "run";
+}
+
+namespace {
+
+void append_digits(std::string& out, unsigned value, int width)
+{
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
+} // namespace
+
+void append_date(std::string& out, const ClockReading& c, bool dashes)
+{
+    append_digits(out, static_cast<unsigned>(shown_year(c.year)), 4);
+    if (dashes)
+        out += '-';
+    append_digits(out, c.month, 2);
+    if (dashes)
+        out += '-';
+    append_digits(out, c.day, 2);
+}
+
+void append_time(std::string& out, const ClockReading& c, bool colons)
+{
+    append_digits(out, c.hour, 2);
+    if (colons)
+        out += ':';
+    append_digits(out, c.minute, 2);
+    if (colons)
+        out += ':';
+    append_digits(out, c.second, 2);
+}
+
+} // namespace logdump

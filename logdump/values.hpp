@@ -1,0 +1,41 @@
+// What a QSO's fields mean to a reader, the same in every format.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bytes.hpp"
+#include "code_tables.hpp"
+#include "log_clock.hpp"
+
+namespace logdump {
+
+struct QsoValues {
+    std::uint64_t qso; // the record's position in the log, from 1
+    std::optional<logfile::ClockReading> when; // none for a time of 0
+    std::uint8_t band;
+    std::uint8_t mode;
+    bool other_station; // `flags` bit 3
+    std::string_view call; // by the text rule, inside the record
+    std::string_view text16;
+};
+
+QsoValues qso_values(std::uint64_t position, logfile::Bytes record_v8);
+
+// "160" to "10" for bands 1 to 6, otherwise the number.
+void append_band(std::string& out, std::uint8_t band);
+// The mode table's code without its trailing blanks for modes 1 to 3
+// (row mode - 1), otherwise the number.
+void append_mode(std::string& out, std::uint8_t mode);
+std::string_view station_text(bool other_station);
+// "YYYY-MM-DD" and "HH:MM:SS"; ADIF's "YYYYMMDD" and "HHMMSS".
+void append_date(std::string& out, const logfile::ClockReading& c, bool dashes = true);
+void append_time(std::string& out, const logfile::ClockReading& c, bool colons = true);
+void append_number(std::string& out, std::uint64_t n);
+
+// A code without its trailing blanks, or nothing for a row beyond the table.
+std::optional<std::string_view> code_text(const logfile::CodeTable& table, std::uint8_t row);
+
+} // namespace logdump

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fs.hpp"
+#include "log_v7.hpp"
+#include "logs.hpp"
+#include "process.hpp"
+#include "programs.hpp"
+#include "text.hpp"
+
+namespace {
+
+using namespace testing_support;
+using namespace logfile;
+
+QsoRecordV8 qso(const std::string& call, const std::string& text16, std::uint8_t band, std::uint8_t mode,
+                std::uint8_t flags, std::int32_t time)
+{
+    QsoRecordV8 r = make_record_v8({call, band, flags, time});
+    std::fill_n(r.begin() + record_v8::text16.offset, record_v8::text16.room, 0);
+    put_text(r, record_v8::text16, text16);
+    store_u8(r, record_v8::mode, mode);
+    return r;
+}
+
+// Four QSOs that show every rule: a leap day, texts that need quoting or
+// escapes, no time, a date before 1930, bands and modes without names.
+std::string fixture()
+{
+    LogHeaderV8 h = make_header_v8("K9ZQ"); // contest row 2 (WPX), mode row 0 (CW)
+    store_u8(h, header_v8::network, 9); // a row beyond its table
+    QsoRecordV8 first = qso("K1ABC", "5NN 05", 4, 1, 0x00, 1709276399); // 2024-02-29 23:59:59
+    store_u8(first, record_v8::opaque27, 0xFF);
+    store_u16le(first, record_v8::opaque28, 0x0102);
+    store_u32le(first, record_v8::opaque34, 0xDEADBEEF);
+    store_u32le(first, record_v8::opaque38, 7);
+    store_u16le(first, record_v8::opaque46, 0xFFFF);
+    return log_v8(h, {
+                         first,
+                         qso("A,\"B", "\x01\xE9", 7, 4, 0x08, 0),
+                         qso("", "", 1, 3, 0xF7, -1262278801), // 1929-12-31 23:59:59
+                         qso("W\\X", "599", 0, 0, 0x08, 25200), // 1970-01-01 00:00:00
+                     });
+}
+
+RunResult dump(const std::string& log, std::vector<std::string> args, const std::string& input = "")
+{
+    TempDir dir;
+    write_file(dir / "LOG.BIN", log);
+    return run_program(logdump_program, args, {.cwd = dir.path(), .input = input});
+}
+
+TEST(Logdump, CsvQuotesAndShowsTexts)
+{
+    RunResult r = dump(fixture(), {"--format=csv", "log"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(same_bytes("qso,date,time,band,mode,station,call,text16\n"
+                           "1,2024-02-29,23:59:59,20,CW,run,K1ABC,5NN 05\n"
+                           "2,,,7,4,other,\"A,\"\"B\",?\xC3\xA9\n"
+                           "3,1929-12-31,23:59:59,160,RTTY,run,,\n"
+                           "4,1970-01-01,00:00:00,0,0,other,W\\X,599\n",
+                           r.out));
+}
+
+TEST(Logdump, JsonIsExact)
+{
+    RunResult r = dump(fixture(), {"-f", "json", "LOG.BIN"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with("{\"log\": \"LOG.BIN\", \"version\": 8, \"header\": {\"text0\": \"TEST LOG\", "
+                                  "\"version_text\": \"ZQ 8.10\", \"word44\": 0, \"word46\": 0, \"station_call\": "
+                                  "\"K9ZQ\", \"text80\": \"\", "))
+        << r.out;
+    for (const char* part : {"\"words248\": [0, 0, 0, 0], \"contest\": {\"row\": 2, \"code\": \"WPX\"}, ",
+                             "\"network\": {\"row\": 9, \"code\": null}, ",
+                             "\"switches264\": [0, 0, 0, 0, 0, 0, 0, 0], \"switches272\": [0, 0, 0, 0], "}) {
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    }
+    const std::string qsos =
+        "\"text742\": \"last text of the header\"}, \"qsos\": [\n"
+        "{\"qso\": 1, \"date\": \"2024-02-29\", \"time\": \"23:59:59\", \"band\": \"20\", \"mode\": \"CW\", "
+        "\"station\": \"run\", \"call\": \"K1ABC\", \"text16\": \"5NN 05\", \"flags\": 0, \"opaque27\": 255, "
+        "\"opaque28\": 258, \"opaque34\": 3735928559, \"opaque38\": 7, \"opaque46\": 65535},\n"
+        "{\"qso\": 2, \"date\": null, \"time\": null, \"band\": \"7\", \"mode\": \"4\", \"station\": \"other\", "
+        "\"call\": \"A,\\\"B\", \"text16\": \"\\u0001\\u00e9\", \"flags\": 8, \"opaque27\": 0, \"opaque28\": 0, "
+        "\"opaque34\": 0, \"opaque38\": 0, \"opaque46\": 0},\n"
+        "{\"qso\": 3, \"date\": \"1929-12-31\", \"time\": \"23:59:59\", \"band\": \"160\", \"mode\": \"RTTY\", "
+        "\"station\": \"run\", \"call\": \"\", \"text16\": \"\", \"flags\": 247, \"opaque27\": 0, \"opaque28\": 0, "
+        "\"opaque34\": 0, \"opaque38\": 0, \"opaque46\": 0},\n"
+        "{\"qso\": 4, \"date\": \"1970-01-01\", \"time\": \"00:00:00\", \"band\": \"0\", \"mode\": \"0\", "
+        "\"station\": \"other\", \"call\": \"W\\\\X\", \"text16\": \"599\", \"flags\": 8, \"opaque27\": 0, "
+        "\"opaque28\": 0, \"opaque34\": 0, \"opaque38\": 0, \"opaque46\": 0}\n"
+        "]}\n";
+    EXPECT_TRUE(r.out.ends_with(qsos)) << r.out;
+
+    RunResult empty = dump(bytes_of(make_header_v8("K9ZQ")), {"--format=json", "log"});
+    EXPECT_TRUE(empty.out.ends_with("\"qsos\": []}\n")) << empty.out;
+}
+
+TEST(Logdump, AdifLeavesOutWhatHasNoValue)
+{
+    RunResult r = dump(fixture(), {"--format=adif", "log"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "logdump: 3 QSOs lack a call, date, band or mode that ADIF needs\n");
+    EXPECT_TRUE(same_bytes(
+        "ADIF export by logdump from the log LOG.BIN\n"
+        "<ADIF_VER:5>3.1.6\n<PROGRAMID:5>ZQLOG\n<PROGRAMVERSION:3>1.0\n<EOH>\n"
+        "<CALL:5>K1ABC <QSO_DATE:8>20240229 <TIME_ON:6>235959 <BAND:3>20m <MODE:2>CW <STATION_CALLSIGN:4>K9ZQ "
+        "<CONTEST_ID:9>CQ-WPX-CW <SRX_STRING:6>5NN 05 <APP_ZQLOG_STATION:1>0 <EOR>\n"
+        "<CALL:4>A,\"B <STATION_CALLSIGN:4>K9ZQ <CONTEST_ID:9>CQ-WPX-CW <SRX_STRING:2>?? <APP_ZQLOG_STATION:1>1 <EOR>\n"
+        "<BAND:4>160m <MODE:4>RTTY <STATION_CALLSIGN:4>K9ZQ <CONTEST_ID:9>CQ-WPX-CW <APP_ZQLOG_STATION:1>0 <EOR>\n"
+        "<CALL:3>W\\X <QSO_DATE:8>19700101 <TIME_ON:6>000000 <STATION_CALLSIGN:4>K9ZQ <CONTEST_ID:9>CQ-WPX-CW "
+        "<SRX_STRING:3>599 <APP_ZQLOG_STATION:1>1 <EOR>\n",
+        r.out));
+}
+
+TEST(Logdump, TextForAPerson)
+{
+    RunResult r = dump(fixture(), {"log"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(same_bytes("Log:           LOG.BIN (version 8)\n"
+                           "QSOs:          4\n"
+                           "Station:       K9ZQ\n"
+                           "Contest:       WPX   CQ Prefix Test\n"
+                           "Mode:          CW    Morse\n"
+                           "Category:      SO    Single Operator\n"
+                           "Network:       row 9, which has no code\n"
+                           "Radio:         NONE\n"
+                           "Port:          NONE\n"
+                           "text0:         TEST LOG\n"
+                           "version_text:  ZQ 8.10\n"
+                           "text742:       last text of the header\n"
+                           "\n"
+                           "Dates and times are the log's clock readings.\n"
+                           "\n"
+                           "    QSO  Date        Time      Band  Mode  Station  Call              Exchange\n"
+                           "      1  2024-02-29  23:59:59    20  CW    run      K1ABC             5NN 05\n"
+                           "      2                           7  4     other    A,\"B              ?\xC3\xA9\n"
+                           "      3  1929-12-31  23:59:59   160  RTTY  run\n"
+                           "      4  1970-01-01  00:00:00     0  0     other    W\\X               599\n"
+                           "\n"
+                           "Band      Run   Other   Total\n"
+                           " 160       1       0       1\n"
+                           "  80       0       0       0\n"
+                           "  40       0       0       0\n"
+                           "  20       1       0       1\n"
+                           "  15       0       0       0\n"
+                           "  10       0       0       0\n"
+                           "   0       0       1       1\n"
+                           "   7       0       1       1\n"
+                           " All       2       2       4\n",
+                           r.out));
+}
+
+// LIFT's log of a version 7 log, and the version 7 log itself, show the same.
+TEST(Logdump, Version7LogShowsWhatLiftMakesOfIt)
+{
+    LogHeaderV7 h{};
+    put_text(h, header_v7::station_call, "K9ZQ");
+    put_text(h, header_v7::contest_code, "WPX");
+    put_text(h, header_v7::mode_code, "SSB");
+    put_text(h, header_v7::network_code, "Rem");
+    h[header_v7::digit290.offset] = '3';
+    std::vector<QsoRecordV7> records(3);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        put_text(records[i], record_v7::call, "DL" + std::to_string(i) + "ABCDEFGHIJKLM");
+        put_text(records[i], record_v7::text30, "59");
+        store_u32le(records[i], record_v7::time, 1732320000u + 61u * static_cast<std::uint32_t>(i));
+        store_u8(records[i], record_v7::band_mode, static_cast<std::uint8_t>(i == 2 ? 0x05 : 0x24));
+        store_u8(records[i], record_v7::flags, static_cast<std::uint8_t>(i % 2 ? 0x08 : 0));
+        store_u32le(records[i], record_v7::opaque2, 0x02020202);
+    }
+    TempDir dir;
+    write_file(dir / "v7.bin", log_v7(h, records));
+    write_file(dir / "up.bin", log_v7(h, records));
+    ASSERT_EQ(run_program(lift_program, {"up"}, {.cwd = dir.path()}).status, 0);
+    for (const char* format : {"--format=json", "--format=text", "--format=adif"}) {
+        SCOPED_TRACE(format);
+        RunResult v7 = run_program(logdump_program, {format, "v7"}, {.cwd = dir.path()});
+        RunResult v8 = run_program(logdump_program, {format, "up.bin"}, {.cwd = dir.path()});
+        EXPECT_EQ(v7.status, 0);
+        auto after_name = [](const std::string& out) { return out.substr(out.find('\n', 20)); };
+        std::string shown7 = after_name(v7.out);
+        std::string shown8 = after_name(v8.out);
+        if (std::string(format) == "--format=json") {
+            EXPECT_TRUE(v7.out.starts_with("{\"log\": \"v7.bin\", \"version\": 7, \"header\": {")) << v7.out;
+            shown7 = v7.out.substr(v7.out.find("\"header\""));
+            shown8 = v8.out.substr(v8.out.find("\"header\""));
+        }
+        EXPECT_EQ(shown7, shown8);
+    }
+}
+
+TEST(Logdump, StandardInputAndFragments)
+{
+    const std::string log = fixture();
+    RunResult named = dump(log, {"-f", "csv", "log"});
+    RunResult piped = dump("", {"-f", "csv", "-"}, log + "abc");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, named.out);
+    EXPECT_EQ(piped.err, "WARNING: ignored 3 trailing bytes that are not a whole record\n");
+
+    RunResult json = dump("", {"--format=json", "-"}, log);
+    EXPECT_TRUE(json.out.starts_with("{\"log\": \"-\", \"version\": 8, ")) << json.out.substr(0, 80);
+}
+
+TEST(Logdump, Failures)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {{"nolog"}, "logdump: NOLOG.BIN: No such file or directory\n", 1},
+        {{"folder"}, "logdump: folder: Is a directory\n", 1},
+        {{}, "logdump: no log named\nTry 'logdump --help'.\n", 2},
+        {{"--format=xml", "log"}, "logdump: invalid value 'xml' for --format: text, csv, json or adif\nTry 'logdump --help'.\n", 2},
+        {{"--as=9", "log"}, "logdump: invalid value '9' for --as: 7 or 8\nTry 'logdump --help'.\n", 2},
+        {{"--width=3", "log"}, "logdump: unrecognized option '--width=3'\nTry 'logdump --help'.\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        TempDir dir;
+        std::filesystem::create_directory(dir / "folder");
+        write_file(dir / "LOG.BIN", fixture());
+        const auto before = list_dir(dir.path());
+        RunResult r = run_program(logdump_program, c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(list_dir(dir.path()), before);
+    }
+}
+
+TEST(Logdump, OutputThatCannotBeWritten)
+{
+    std::vector<QsoRecordV8> many(20000, qso("K1ABC", "599", 4, 1, 0, 1709276399));
+    TempDir dir;
+    write_file(dir / "BIG.BIN", log_v8(make_header_v8("K9ZQ"), many));
+    {
+        SCOPED_TRACE("a reader that has gone: quiet");
+        Started run(logdump_program, {"big"}, dir.path());
+        run.close_output();
+        RunResult r = run.stop(0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.signal == SIGPIPE || r.status == 0) << r.signal << " " << r.status;
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        RunResult r = run_program("/bin/sh", {"-c", "exec '" + logdump_program + "' big >/dev/full"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "logdump: cannot write standard output: No space left on device\n");
+    }
+    EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"BIG.BIN"});
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "formats.hpp"
+#include "log_v8.hpp"
+#include "logs.hpp"
+#include "values.hpp"
+
+namespace {
+
+using namespace logdump;
+using testing_support::make_record_v8;
+
+TEST(LogdumpValues, DatesAndTimesOfTheLogsClock)
+{
+    struct Case {
+        std::int32_t time;
+        std::string date, clock; // empty: no date and no time
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {25200, "1970-01-01", "00:00:00"},
+        {25199, "1969-12-31", "23:59:59"},
+        {1, "1969-12-31", "17:00:01"},
+        {1709276399, "2024-02-29", "23:59:59"},
+        {1677654000, "2023-03-01", "00:00:00"},
+        {951807601, "2000-02-29", "00:00:01"},
+        {-2077678800, "1904-02-29", "12:00:00"},
+        {-283971601, "1960-12-31", "23:59:59"},
+        {INT32_MIN, "1901-12-13", "13:45:52"},
+        {INT32_MAX, "2038-01-18", "20:14:07"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        const QsoValues v = qso_values(1, make_record_v8({"K1ABC", 4, 0, c.time}));
+        ASSERT_EQ(v.when.has_value(), !c.date.empty());
+        if (v.when) {
+            std::string date, clock;
+            append_date(date, *v.when);
+            append_time(clock, *v.when);
+            EXPECT_EQ(date, c.date);
+            EXPECT_EQ(clock, c.clock);
+        }
+    }
+}
+
+TEST(LogdumpValues, BandsModesAndStations)
+{
+    struct Case {
+        std::uint8_t band, mode, flags;
+        std::string band_text, mode_text, station;
+    };
+    const Case cases[] = {
+        {1, 1, 0x00, "160", "CW", "run"},   {6, 2, 0x08, "10", "SSB", "other"}, {0, 3, 0xF7, "0", "RTTY", "run"},
+        {7, 0, 0xFF, "7", "0", "other"},    {255, 4, 0x08, "255", "4", "other"}, {4, 255, 0x00, "20", "255", "run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.band_text + " " + c.mode_text);
+        logfile::QsoRecordV8 r = make_record_v8({"K1ABC", c.band, c.flags, 0});
+        logfile::store_u8(r, logfile::record_v8::mode, c.mode);
+        const QsoValues v = qso_values(7, r);
+        std::string band, mode;
+        append_band(band, v.band);
+        append_mode(mode, v.mode);
+        EXPECT_EQ(band, c.band_text);
+        EXPECT_EQ(mode, c.mode_text);
+        EXPECT_EQ(station_text(v.other_station), c.station);
+        EXPECT_EQ(v.qso, 7u);
+        EXPECT_EQ(v.call, "K1ABC");
+    }
+}
+
+TEST(LogdumpValues, AdifContestIds)
+{
+    struct Case {
+        std::uint8_t contest, mode;
+        const char* id; // nullptr: no field
+    };
+    const Case cases[] = {
+        {0, 0, "CQ-WW-CW"},        {0, 2, "CQ-WW-RTTY"},       {1, 2, nullptr},      {2, 1, "CQ-WPX-SSB"},
+        {3, 0, "ARRL-DX-CW"},      {4, 1, "ARRL-DX-SSB"},      {4, 2, nullptr},      {5, 2, "ARRL-10"},
+        {7, 1, "ARRL-SS-SSB"},     {8, 0, nullptr},            {11, 1, nullptr},     {9, 2, "ARRL-FIELD-DAY"},
+        {10, 2, "DARC-WAEDC-RTTY"}, {12, 0, "CA-QSO-PARTY"},   {13, 1, "IARU-HF"},   {14, 1, "ALL-ASIAN-DX-PHONE"},
+        {14, 2, nullptr},          {15, 0, nullptr},           {0, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.contest) + "/" + std::to_string(c.mode));
+        const std::optional<std::string_view> id = adif_contest_id(c.contest, c.mode);
+        if (c.id)
+            EXPECT_EQ(id, std::optional<std::string_view>(c.id));
+        else
+            EXPECT_FALSE(id);
+    }
+}
+
+} // namespace
