@@ -69,13 +69,29 @@ std::string band_text(std::uint8_t band)
 }
 
 // A line put together piece by piece: a long log has many findings, and
-// formatting them with printf took most of the run's time.
+// formatting them with printf took most of the run's time. The longest line
+// (20-digit counts, a 16-byte call) fits the room with much to spare.
 class Line {
 public:
-    Line() { text_.reserve(128); }
     Line& text(std::string_view t)
     {
-        text_.append(t);
+        if (t.size() > sizeof buffer_ - size_)
+            throw LogError("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
+        std::memcpy(buffer_ + size_, t.data(), t.size());
+        size_ += t.size();
+        return *this;
+    }
+    // A text from the log, as the screen is to show it.
+    Line& log_text(std::string_view t, bool on_terminal)
+    {
+        const std::size_t start = size_;
+        text(t);
+        if (on_terminal) {
+            for (std::size_t i = start; i < size_; ++i) {
+                if (console::is_control_byte(static_cast<unsigned char>(buffer_[i])))
+                    buffer_[i] = '?';
+            }
+        }
         return *this;
     }
     // As printf's "%Ns": blanks on the left up to `width` characters.
@@ -98,10 +114,11 @@ public:
         const TimeText tt = time_text(t);
         return text(tt.clock).text(":").text(tt.seconds);
     }
-    std::string_view view() const { return text_; }
+    std::string_view view() const { return {buffer_, size_}; }
 
 private:
-    std::string text_;
+    char buffer_[192];
+    std::size_t size_ = 0;
 };
 
 Bytes as_bytes(std::string_view text)
@@ -214,15 +231,21 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station, cons
     HourCount hour(rules.per_hour, findings);
 
     skip_header_v8(log);
-    QsoRecordV8 r{};
+    QsoRecordV8 scratch{};
     std::size_t got = 0;
+    std::uint64_t until_progress = console::progress_interval;
     for (;;) {
-        got = read_record_v8(log, r);
-        if (got < r.size())
+        // The record where it lies in the read buffer: the scan of a large
+        // log must cost little more than reading it.
+        const Bytes r = log.next_block(record_v8_size, scratch);
+        got = r.size();
+        if (got < record_v8_size)
             break;
         ++read_count;
-        if (console::progress_due(read_count))
+        if (--until_progress == 0) {
+            until_progress = console::progress_interval;
             console::print(console::Stream::err, "%3" PRIu64 " qso read\r", read_count);
+        }
         if ((load_u8(r, record_v8::flags) & record_v8::other_station_flag) != wanted)
             continue;
 
@@ -242,7 +265,7 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station, cons
         current_band = band;
         violations += hour.change_at(time);
         const std::string_view call = get_text(r, record_v8::call);
-        const std::string screen_call = console::shown(console::Stream::out, call);
+        const bool terminal = console::is_terminal(console::Stream::out);
         // D: how long the period that ends lasted, up to its last QSO
         // (classic) or up to the QSO that opens the new band (first-qso).
         const std::int32_t lasted = wrapping_sub(first_qso ? time : last_time, period_start);
@@ -262,7 +285,7 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station, cons
             const Line violation = Line().text("VIOLATION: earliest start time: ").time(earliest);
             findings.both(violation.view(), violation.view());
             const Line worked_at = Line().text(" worked at ").time(time).text("\n");
-            findings.both(Line().text(" ").text(screen_call).text(worked_at.view()).view(),
+            findings.both(Line().text(" ").log_text(call, terminal).text(worked_at.view()).view(),
                           Line().text(" ").text(call).text(worked_at.view()).view());
         }
         last_time = time;
@@ -275,7 +298,7 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station, cons
         start.time(period_start).text("  ");
         Line screen = start;
         Line report = start;
-        screen.right(name, 3).text("  ").text(screen_call).text("\n");
+        screen.right(name, 3).text("  ").log_text(call, terminal).text("\n");
         report.text(name).text("  ").text(call).text("\n");
         findings.both(screen.view(), report.view());
     }

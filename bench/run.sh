@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times the programs on logs of 1,000,000 QSOs against copying the same file,
-# and compares their peak memory at 10,000 and 1,000,000 QSOs.
-# Usage: bench/run.sh BUILD_DIR   (run by hand or with `cmake --build build --target bench`)
+# Times the programs on logs of 1,000,000 QSOs against copying or reading the
+# same file, and shows their peak memory at 10,000 and 1,000,000 QSOs.
+# Each ratio is the median of 7 alternating runs of the program and its
+# baseline: these machines are noisy, and a single run says little.
+# Usage: bench/run.sh BUILD_DIR   (or `cmake --build build --target bench`)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zqbench.XXXXXX")
@@ -13,57 +15,78 @@ ownpurge="$build/ownpurge/ownpurge"
 bandrule="$build/bandrule/bandrule"
 lift="$build/lift/lift"
 sink="$build/sink/sink"
+logdump="$build/logdump/logdump"
+runs=7
 
-seconds() { # best wall seconds of three runs of a command, output thrown away;
-  # SETUP, when set, runs before each (not timed)
-  local best="" start end t
-  for _ in 1 2 3; do
-    [ -n "${SETUP:-}" ] && eval "$SETUP"
-    sync
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
+now() { echo "$EPOCHREALTIME"; }
+
+# Seconds of one run of a command, its output thrown away.
+seconds() {
+  local start end
+  sync
+  start=$(now)
+  "$@" >/dev/null 2>&1
+  end=$(now)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 peak_kib() { # peak resident memory of a command, in KiB
   /usr/bin/time -f '%M' -o "$work/time.out" "$@" >/dev/null 2>&1
   cat "$work/time.out"
 }
 
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
+# row NAME SETUP BASELINE_NAME -- BASELINE... -- PROGRAM...
+# SETUP (a shell command, not timed) runs before each program run.
+row() {
+  local name=$1 setup=$2 base_name=$3
+  shift 3
+  [ "$1" = -- ] && shift
+  local baseline=() program=()
+  while [ "$1" != -- ]; do baseline+=("$1"); shift; done
+  shift
+  program=("$@")
+  local ratios=() bs=() ps=() b p
+  for _ in $(seq "$runs"); do
+    b=$(seconds "${baseline[@]}")
+    eval "$setup"
+    p=$(seconds "${program[@]}")
+    bs+=("$b"); ps+=("$p")
+    ratios+=("$(awk -v p="$p" -v b="$b" 'BEGIN { printf "%.2f", p / b }')")
+  done
+  printf '%-22s %8s %-22s %8s %6s\n' "$name" "$(median "${ps[@]}")" "$base_name" "$(median "${bs[@]}")" \
+    "$(median "${ratios[@]}")"
+}
 
 "$make_log" big.bin 1000000
 "$make_log" small.bin 10000
-printf '%-10s %10s %-22s %7s %7s %10s %10s\n' program seconds baseline seconds ratio "KiB(10k)" "KiB(1M)"
-row() { # program, its seconds, baseline name, baseline seconds, memory small, memory big
-  printf '%-10s %10.3f %-22s %7.3f %7s %10s %10s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")" "$5" "$6"
-}
+cp big.bin big8.bin && "$sink" big8 >/dev/null 2>&1 && mv big8.bin big7.keep
+cp small.bin small8.bin && "$sink" small8 >/dev/null 2>&1 && mv small8.bin small7.keep
+rm -f big8.old small8.old
 
-base=$(seconds dd if=big.bin of=copy.bin bs=1M conv=fsync)
-t=$(SETUP="cp big.bin BIG.BIN" seconds "$ownpurge" big)
+echo "1,000,000 QSOs; median of $runs alternating runs; seconds"
+printf '%-22s %8s %-22s %8s %6s\n' program seconds baseline seconds ratio
+copy=(dd if=big.bin of=copy.bin bs=1M conv=fsync)
+row ownpurge "cp big.bin BIG.BIN" "dd conv=fsync" -- "${copy[@]}" -- "$ownpurge" big
+row sink "cp big.bin big8.bin" "dd conv=fsync" -- "${copy[@]}" -- "$sink" big8
+row lift "cp big7.keep big7.bin" "dd conv=fsync" -- "${copy[@]}" -- "$lift" big7
+cp big.bin BIG.BIN
+row bandrule : "cat >/dev/null" -- cat big.bin -- "$bandrule" big
+row "bandrule, all options" : "cat >/dev/null" -- cat big.bin -- \
+  "$bandrule" --period-start=first-qso --min-period=600 --minutes --per-hour=8 --summary big
+row "logdump --format=csv" : "cat >/dev/null" -- cat big.bin -- "$logdump" --format=csv big.bin
+
+echo
+echo "peak memory, KiB"
+printf '%-22s %10s %10s\n' program "10,000" "1,000,000"
 cp small.bin SMALL.BIN; cp big.bin BIG.BIN
-m_small=$(peak_kib "$ownpurge" small); m_big=$(peak_kib "$ownpurge" big)
-row ownpurge "$t" "dd conv=fsync" "$base" "$m_small" "$m_big"
-
-base=$(seconds cat big.bin)
-t=$(seconds "$bandrule" big)
-m_small=$(peak_kib "$bandrule" small); m_big=$(peak_kib "$bandrule" big)
-row bandrule "$t" "cat >/dev/null" "$base" "$m_small" "$m_big"
-
-# sink takes the version 8 logs down; lift takes copies of the results up.
-base=$(seconds dd if=big.bin of=copy.bin bs=1M conv=fsync)
-t=$(SETUP="cp big.bin big8.bin" seconds "$sink" big8)
+printf '%-22s %10s %10s\n' ownpurge "$(peak_kib "$ownpurge" small)" "$(peak_kib "$ownpurge" big)"
 cp small.bin small8.bin; cp big.bin big8.bin
-m_small=$(peak_kib "$sink" small8); m_big=$(peak_kib "$sink" big8)
-row sink "$t" "dd conv=fsync" "$base" "$m_small" "$m_big"
-
-cp big8.bin big7.bin.keep; cp small8.bin small7.bin.keep
-base=$(seconds dd if=big7.bin.keep of=copy.bin bs=1M conv=fsync)
-t=$(SETUP="cp big7.bin.keep big7.bin" seconds "$lift" big7)
-cp small7.bin.keep small7.bin; cp big7.bin.keep big7.bin
-m_small=$(peak_kib "$lift" small7); m_big=$(peak_kib "$lift" big7)
-row lift "$t" "dd conv=fsync" "$base" "$m_small" "$m_big"
+printf '%-22s %10s %10s\n' sink "$(peak_kib "$sink" small8)" "$(peak_kib "$sink" big8)"
+cp small7.keep small7.bin; cp big7.keep big7.bin
+printf '%-22s %10s %10s\n' lift "$(peak_kib "$lift" small7)" "$(peak_kib "$lift" big7)"
+cp small.bin SMALL.BIN; cp big.bin BIG.BIN
+printf '%-22s %10s %10s\n' bandrule "$(peak_kib "$bandrule" small)" "$(peak_kib "$bandrule" big)"
+printf '%-22s %10s %10s\n' "logdump --format=csv" "$(peak_kib "$logdump" -f csv small.bin)" \
+  "$(peak_kib "$logdump" -f csv big.bin)"

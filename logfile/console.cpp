@@ -17,6 +17,8 @@ namespace logfile::console {
 
 namespace {
 
+char stdout_buffer[64 * 1024];
+
 const char* program = "";
 bool shared_file = false; // both streams end in the same file
 Stream last_written = Stream::out;
@@ -40,11 +42,6 @@ bool same_file(int a, int b)
     return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool is_control(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-}
-
 } // namespace
 
 void start(const char* name)
@@ -59,6 +56,9 @@ void start(const char* name)
     }
     terminal[0] = ::isatty(STDOUT_FILENO) == 1;
     terminal[1] = ::isatty(STDERR_FILENO) == 1;
+    // Where nobody watches, a report of many lines costs few system calls.
+    if (!terminal[0])
+        std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
     if (!terminal[1])
         std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     shared_file = same_file(STDOUT_FILENO, STDERR_FILENO);
@@ -84,12 +84,17 @@ void write(Stream s, std::string_view text)
     std::fwrite(text.data(), 1, text.size(), file_of(s));
 }
 
+bool is_terminal(Stream s)
+{
+    return terminal[s == Stream::out ? 0 : 1];
+}
+
 std::string shown(Stream s, std::string_view log_text)
 {
     std::string text(log_text);
-    if (terminal[s == Stream::out ? 0 : 1]) {
+    if (is_terminal(s)) {
         for (char& c : text) {
-            if (is_control(static_cast<unsigned char>(c)))
+            if (is_control_byte(static_cast<unsigned char>(c)))
                 c = '?';
         }
     }

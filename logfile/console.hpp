@@ -30,6 +30,12 @@ void write(Stream s, std::string_view text);
 // terminal each control byte shows as "?", so that a log cannot steer the
 // terminal; files and pipes get the bytes as they are.
 std::string shown(Stream s, std::string_view log_text);
+bool is_terminal(Stream s);
+// The bytes that a terminal would take as controls.
+constexpr bool is_control_byte(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
 void write_log_text(Stream s, std::string_view log_text);
 
 // Flushes standard output; throws LogError if anything written to it was lost.

@@ -6,11 +6,15 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
+#include <string_view>
+#include <utility>
 
 #include "code_tables.hpp"
 #include "log_v7.hpp"
 #include "log_v8.hpp"
+#include "text.hpp"
 
 namespace logfile {
 
@@ -88,13 +92,92 @@ inline const std::array coded_fields{
     CodedField{header_v8::port, header_v7::port_code, &port_table, &port_table},
 };
 
+namespace carry_detail {
+
+constexpr auto shift = static_cast<std::uint32_t>(time_shift_seconds);
+
+template <FieldPair p>
+inline void up(Bytes v7, MutableBytes v8)
+{
+    if constexpr (p.carry == Carry::text) {
+        put_text(v8, p.v8, get_text(v7, p.v7));
+    } else if constexpr (p.carry == Carry::number) {
+        static_assert(p.v8.room == p.v7.room);
+        std::memcpy(v8.data() + p.v8.offset, v7.data() + p.v7.offset, p.v8.room);
+    } else if constexpr (p.carry == Carry::widened_byte) {
+        store_u16le(v8, p.v8, load_u8(v7, p.v7));
+    } else if constexpr (p.carry == Carry::digit) {
+        store_u8(v8, p.v8, static_cast<std::uint8_t>(load_u8(v7, p.v7) - digit_zero));
+    } else if constexpr (p.carry == Carry::switches) {
+        for (std::size_t k = 0; k < p.v8.room; ++k)
+            store_u8(v8, element(p.v8, k, 1), (load_u8(v7, p.v7) >> k) & 1);
+    } else if constexpr (p.carry == Carry::time) {
+        store_u32le(v8, p.v8, load_u32le(v7, p.v7) + shift);
+    } else {
+        static_assert(p.carry == Carry::band);
+        store_u8(v8, p.v8, record_v7::band_of(load_u8(v7, p.v7)));
+    }
+}
+
+// Returns 1 for a text that was cut, else 0.
+template <FieldPair p>
+inline unsigned down(Bytes v8, MutableBytes v7)
+{
+    if constexpr (p.carry == Carry::text) {
+        const std::string_view text = get_text(v8, p.v8);
+        put_text(v7, p.v7, text);
+        return text.size() > p.v7.room;
+    } else if constexpr (p.carry == Carry::number) {
+        static_assert(p.v8.room == p.v7.room);
+        std::memcpy(v7.data() + p.v7.offset, v8.data() + p.v8.offset, p.v7.room);
+    } else if constexpr (p.carry == Carry::widened_byte) {
+        store_u8(v7, p.v7, static_cast<std::uint8_t>(load_u16le(v8, p.v8)));
+    } else if constexpr (p.carry == Carry::digit) {
+        store_u8(v7, p.v7, static_cast<std::uint8_t>(load_u8(v8, p.v8) + digit_zero));
+    } else if constexpr (p.carry == Carry::switches) {
+        unsigned bits = 0;
+        for (std::size_t k = 0; k < p.v8.room; ++k)
+            bits |= (load_u8(v8, element(p.v8, k, 1)) & 1u) << k;
+        store_u8(v7, p.v7, static_cast<std::uint8_t>(bits));
+    } else if constexpr (p.carry == Carry::time) {
+        store_u32le(v7, p.v7, load_u32le(v8, p.v8) - shift);
+    } else {
+        static_assert(p.carry == Carry::band);
+        store_u8(v7, p.v7, record_v7::with_band(load_u8(v7, p.v7), load_u8(v8, p.v8)));
+    }
+    return 0;
+}
+
+template <const auto& pairs, std::size_t... I>
+inline void all_up(Bytes v7, MutableBytes v8, std::index_sequence<I...>)
+{
+    (up<pairs[I]>(v7, v8), ...);
+}
+
+template <const auto& pairs, std::size_t... I>
+inline unsigned all_down(Bytes v8, MutableBytes v7, std::index_sequence<I...>)
+{
+    return (down<pairs[I]>(v8, v7) + ... + 0u);
+}
+
+} // namespace carry_detail
+
 // Writes every field of `pairs` from the version 7 block into the version 8
 // block. Bytes that no pair writes, and those behind a text's NUL, keep
-// their value.
-void carry_up(std::span<const FieldPair> pairs, Bytes v7, MutableBytes v8);
+// their value. Each pair becomes code of its own: a record is converted a
+// million times in a large log.
+template <const auto& pairs>
+inline void carry_up(Bytes v7, MutableBytes v8)
+{
+    carry_detail::all_up<pairs>(v7, v8, std::make_index_sequence<pairs.size()>{});
+}
 
 // The same, down. Returns how many texts were longer than their version 7
 // room and so were cut.
-unsigned carry_down(std::span<const FieldPair> pairs, Bytes v8, MutableBytes v7);
+template <const auto& pairs>
+inline unsigned carry_down(Bytes v8, MutableBytes v7)
+{
+    return carry_detail::all_down<pairs>(v8, v7, std::make_index_sequence<pairs.size()>{});
+}
 
 } // namespace logfile

@@ -59,7 +59,7 @@ public:
         // `words154` is what LIFT made `words248` of, so the round trip keeps it.
         for (std::size_t k = 0; k < element_count(header_v7::words154, 2); ++k)
             store_u16le(header_, element(header_v7::words154, k, 2), load_u16le(in, element(header_v8::words248, k, 2)));
-        texts_cut_ += carry_down(header_pairs, in, header_);
+        texts_cut_ += carry_down<header_pairs>(in, header_);
         for (const CodedField& f : coded_fields) {
             const std::uint8_t row = load_u8(in, f.v8);
             if (row < f.sink_table->rows.size()) {
@@ -79,7 +79,7 @@ public:
     // earlier record left there.
     std::optional<Bytes> record_step(Bytes in) override
     {
-        texts_cut_ += carry_down(record_pairs, in, record_);
+        texts_cut_ += carry_down<record_pairs>(in, record_);
         const std::uint8_t own_mode = load_u8(in, record_v8::mode);
         const std::uint8_t mode = header_mode_ ? *header_mode_ : own_mode == 0 ? 1 : own_mode;
         store_u8(record_, record_v7::band_mode, record_v7::with_mode(load_u8(record_, record_v7::band_mode), mode));

@@ -18,6 +18,18 @@ copy_for() { # folder; the sample log is copied into it as SAMPLE.BIN
 }
 
 echo
+echo "== logdump sample.bin (the first lines and the totals)"
+"$LOGDUMP" sample.bin > logdump.txt
+sed -n '1,22p' logdump.txt
+echo "..."
+tail -n 8 logdump.txt
+echo
+echo "== logdump --format=csv, json and adif (the first lines of each)"
+"$LOGDUMP" --format=csv sample.bin | head -n 3
+"$LOGDUMP" --format=json sample.bin | head -n 2 | cut -c 1-160
+"$LOGDUMP" --format=adif sample.bin 2>/dev/null | head -n 6
+
+echo
 echo "== ownpurge sample (in ownpurge/)"
 (copy_for ownpurge && "$OWNPURGE" sample)
 
