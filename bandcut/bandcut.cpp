@@ -18,6 +18,7 @@
 #include "new_file.hpp"
 #include "reply.hpp"
 #include "screen.hpp"
+#include "sys.hpp"
 
 namespace bandcut {
 
@@ -80,7 +81,7 @@ std::string message_for(int error, const std::string& otherwise)
 bool is_directory(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return sys::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // " 123 ": a blank where a sign would be, the digits, a blank.
@@ -144,7 +145,7 @@ void refuse_shared_files(const struct stat& log, const std::array<std::string, b
 {
     for (std::size_t b = 0; b < band_count; ++b) {
         struct stat band {};
-        if (::stat(names[b].c_str(), &band) != 0)
+        if (sys::stat(names[b].c_str(), &band) != 0)
             continue;
         bool shared = band.st_dev == log.st_dev && band.st_ino == log.st_ino;
         for (std::size_t other = b + 1; other < band_count; ++other)
@@ -184,7 +185,7 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
     InputFile in = open_log(match_letter_case(typed_log_name(*item)));
 
     struct stat log {};
-    if (::fstat(in.fd(), &log) != 0)
+    if (sys::fstat(in.fd(), &log) != 0)
         fail_errno("examine", in.name(), errno);
     const std::array<std::string, band_count> names = band_log_names(band_log_dir);
     refuse_shared_files(log, names);
@@ -227,10 +228,7 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
             refresh_counts(screen, counts);
     }
     // Every band log is complete and in its place before the last lines tell so.
-    for (Replacement& out : band_logs)
-        out.finish(copy_mode(log));
-    for (Replacement& out : band_logs)
-        out.commit();
+    const std::vector<std::string> left_over = commit_together(band_logs, copy_mode(log));
     sync_directory(directory_of(names.front()));
     in.close();
 
@@ -240,6 +238,8 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
     screen.new_line();
     if (fragment != 0)
         screen.message(console::fragment_warning(fragment));
+    for (const std::string& name : left_over)
+        screen.message("WARNING: could not remove " + name + ", the band log replaced");
     return Outcome::completed;
 }
 

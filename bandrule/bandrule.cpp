@@ -19,6 +19,7 @@
 #include "log_v8.hpp"
 #include "new_file.hpp"
 #include "text.hpp"
+#include "sys.hpp"
 
 namespace bandrule {
 
@@ -393,7 +394,7 @@ Outcome Bandrule::run(const std::optional<std::string>& argument)
         return Outcome::failed;
     }
     struct stat log_status {};
-    if (::fstat(log.fd(), &log_status) != 0)
+    if (sys::fstat(log.fd(), &log_status) != 0)
         fail_errno("examine", log_name, errno);
     // The report replaces NAME.TMR only when complete; a link there to the
     // log itself would have the report written over the log.

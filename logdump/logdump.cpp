@@ -14,6 +14,7 @@
 #include "log_v7.hpp"
 #include "log_v8.hpp"
 #include "upgrade.hpp"
+#include "sys.hpp"
 
 namespace logdump {
 
@@ -49,7 +50,7 @@ using console::Stream;
 std::string log_named(const std::string& name)
 {
     struct stat st {};
-    if (::lstat(name.c_str(), &st) == 0)
+    if (sys::lstat(name.c_str(), &st) == 0)
         return name;
     return log_file_name(log_base_name(name, true), ".BIN");
 }
@@ -90,7 +91,7 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
 
     LogInfo log{name, version, header, std::nullopt};
     struct stat st {};
-    if (::fstat(in.fd(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= header_size)
+    if (sys::fstat(in.fd(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= header_size)
         log.qsos = (static_cast<std::size_t>(st.st_size) - header_size) / record_size;
 
     std::unique_ptr<Format> format = make_format(kind, ::isatty(STDOUT_FILENO) == 1);

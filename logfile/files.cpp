@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "log_error.hpp"
+#include "sys.hpp"
 
 namespace logfile {
 
@@ -17,7 +18,7 @@ Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
     if (this != &other) {
         if (fd_ >= 0)
-            ::close(fd_);
+            sys::close(fd_);
         fd_ = other.release();
     }
     return *this;
@@ -26,7 +27,7 @@ Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 Descriptor::~Descriptor()
 {
     if (fd_ >= 0)
-        ::close(fd_);
+        sys::close(fd_);
 }
 
 int Descriptor::release()
@@ -45,19 +46,19 @@ std::string open_failure_reason(int error)
 
 int InputFile::open(const std::string& name)
 {
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = sys::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;
     Descriptor opened(fd);
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (sys::fstat(fd, &st) != 0)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (!S_ISREG(st.st_mode))
         return not_regular_file;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    const int flags = sys::fcntl(fd, F_GETFL);
+    if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return errno;
     fd_ = std::move(opened);
     name_ = name;
@@ -79,7 +80,7 @@ void InputFile::adopt(int fd, const std::string& name)
 bool InputFile::refill()
 {
     for (;;) {
-        ssize_t n = ::read(fd_.get(), buffer_.get(), file_buffer_size);
+        ssize_t n = sys::read(fd_.get(), buffer_.get(), file_buffer_size);
         if (n >= 0) {
             begin_ = 0;
             end_ = static_cast<std::size_t>(n);
@@ -106,7 +107,7 @@ std::size_t InputFile::read_slow(MutableBytes dst)
 
 void InputFile::seek(off_t offset)
 {
-    if (::lseek(fd_.get(), offset, SEEK_SET) < 0)
+    if (sys::lseek(fd_.get(), offset, SEEK_SET) < 0)
         fail_errno("seek in", name_, errno);
     begin_ = end_ = 0;
 }
@@ -114,13 +115,13 @@ void InputFile::seek(off_t offset)
 void InputFile::close()
 {
     int fd = fd_.release();
-    if (fd >= 0 && ::close(fd) != 0)
+    if (fd >= 0 && sys::close(fd) != 0)
         fail_errno("close", name_, errno);
 }
 
 int OutputFile::create(const std::string& name)
 {
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     fd_ = Descriptor(fd);
@@ -143,7 +144,7 @@ void OutputFile::adopt(int fd, const std::string& name)
 void OutputFile::write_all(Bytes data)
 {
     while (!data.empty()) {
-        ssize_t n = ::write(fd_.get(), data.data(), data.size());
+        ssize_t n = sys::write(fd_.get(), data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -179,7 +180,7 @@ void OutputFile::flush()
 void OutputFile::sync()
 {
     flush();
-    if (::fsync(fd_.get()) != 0)
+    if (sys::fsync(fd_.get()) != 0)
         fail_errno("sync", name_, errno);
 }
 
@@ -187,7 +188,7 @@ void OutputFile::close()
 {
     flush();
     int fd = fd_.release();
-    if (fd >= 0 && ::close(fd) != 0)
+    if (fd >= 0 && sys::close(fd) != 0)
         fail_errno("close", name_, errno);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log_error.hpp"
+#include "sys.hpp"
 
 namespace logfile {
 
@@ -76,7 +77,7 @@ std::string match_letter_case(const std::string& formed)
 {
     auto [dir_part, file] = split_path(formed);
     struct stat st {};
-    if (file.empty() || ::lstat(formed.c_str(), &st) == 0)
+    if (file.empty() || sys::lstat(formed.c_str(), &st) == 0)
         return formed;
 
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory_of(formed).c_str()), ::closedir);

@@ -4,27 +4,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "log_error.hpp"
 #include "log_names.hpp"
+#include "sys.hpp"
 
 namespace logfile {
+
+bool links_unsupported(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
 
 NewFile::~NewFile()
 {
     if (removal_) {
         file_ = OutputFile();
-        ::unlink(name_.c_str());
+        sys::unlink(name_.c_str());
     }
 }
 
 int NewFile::create(const std::string& name)
 {
     struct stat st {};
-    if (::lstat(name.c_str(), &st) == 0) {
+    if (sys::lstat(name.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return EISDIR;
-        if (::unlink(name.c_str()) != 0)
+        if (sys::unlink(name.c_str()) != 0)
             return errno;
     }
     name_ = name;
@@ -39,9 +46,9 @@ int NewFile::create(const std::string& name)
 void NewFile::finish(const struct stat* owner_of, mode_t mode)
 {
     // Only root may give a file away; others keep it as theirs.
-    if (owner_of && ::fchown(file_.fd(), owner_of->st_uid, owner_of->st_gid) != 0 && errno != EPERM)
+    if (owner_of && sys::fchown(file_.fd(), owner_of->st_uid, owner_of->st_gid) != 0 && errno != EPERM)
         fail_errno("set the owner of", name_, errno);
-    if (::fchmod(file_.fd(), mode) != 0)
+    if (sys::fchmod(file_.fd(), mode) != 0)
         fail_errno("set the permissions of", name_, errno);
     file_.sync();
     file_.close();
@@ -55,7 +62,7 @@ void NewFile::settle()
 int Replacement::create(const std::string& target)
 {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (sys::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return EISDIR;
     target_ = target;
     return new_.create(target + ".new");
@@ -68,9 +75,64 @@ void Replacement::finish(mode_t mode)
 
 void Replacement::commit()
 {
-    if (::rename(new_.name().c_str(), target_.c_str()) != 0)
+    if (sys::rename(new_.name().c_str(), target_.c_str()) != 0)
         fail_errno("rename " + new_.name() + " to", target_, errno);
     new_.settle();
+}
+
+std::vector<std::string> commit_together(std::span<Replacement> files, mode_t mode)
+{
+    for (Replacement& r : files)
+        r.finish(mode);
+
+    // The earlier file of each name, under a second name while the new ones
+    // are put in place; empty where there was none, or where the file system
+    // has no links to keep it by.
+    std::vector<std::string> earlier(files.size());
+    std::vector<bool> existed(files.size());
+    auto forget_earlier = [&] {
+        for (const std::string& name : earlier) {
+            if (!name.empty())
+                sys::unlink(name.c_str());
+        }
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat st {};
+        if (sys::lstat(files[i].target().c_str(), &st) != 0)
+            continue;
+        existed[i] = true;
+        const std::string second = files[i].target() + ".was";
+        sys::unlink(second.c_str());
+        if (sys::link(files[i].target().c_str(), second.c_str()) != 0) {
+            const int error = errno;
+            if (links_unsupported(error))
+                continue;
+            forget_earlier();
+            fail_errno("keep " + files[i].target() + " as", second, error);
+        }
+        earlier[i] = second;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            files[i].commit();
+        } catch (const LogError&) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (!earlier[j].empty())
+                    sys::rename(earlier[j].c_str(), files[j].target().c_str());
+                else if (!existed[j])
+                    sys::unlink(files[j].target().c_str());
+                earlier[j].clear();
+            }
+            forget_earlier();
+            throw;
+        }
+    }
+    std::vector<std::string> left_over;
+    for (const std::string& name : earlier) {
+        if (!name.empty() && sys::unlink(name.c_str()) != 0 && errno != ENOENT)
+            left_over.push_back(name);
+    }
+    return left_over;
 }
 
 namespace {
@@ -97,22 +159,22 @@ mode_t fresh_mode()
 bool same_file(const std::string& name, const struct stat& log)
 {
     struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && st.st_dev == log.st_dev && st.st_ino == log.st_ino;
+    return sys::stat(name.c_str(), &st) == 0 && st.st_dev == log.st_dev && st.st_ino == log.st_ino;
 }
 
 void sync_directory(const std::string& dir)
 {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         fail_errno("open directory", dir, errno);
     // Some file systems cannot sync a directory; their renames are as
     // durable as they get.
-    if (::fsync(fd) != 0 && errno != EINVAL) {
+    if (sys::fsync(fd) != 0 && errno != EINVAL) {
         int error = errno;
-        ::close(fd);
+        sys::close(fd);
         fail_errno("sync directory", dir, error);
     }
-    if (::close(fd) != 0)
+    if (sys::close(fd) != 0)
         fail_errno("close directory", dir, errno);
 }
 

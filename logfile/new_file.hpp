@@ -7,7 +7,9 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "cleanup.hpp"
 #include "files.hpp"
@@ -63,6 +65,12 @@ private:
     NewFile new_;
 };
 
+// Finishes the files with `mode` and puts them all in place, or none: until
+// the last one is in place, the earlier files keep second names, which a
+// failure renames back. Returns the second names that could not be removed
+// once all were in place, for the caller to tell of.
+std::vector<std::string> commit_together(std::span<Replacement> files, mode_t mode);
+
 // The permission bits that a new file made from `log` gets, as `cp` gives
 // them: the log's, less the umask.
 mode_t copy_mode(const struct stat& log);
@@ -72,6 +80,9 @@ mode_t fresh_mode();
 // True when `name` is the file `log` (the same device and inode), through a
 // hard link or a symbolic link.
 bool same_file(const std::string& name, const struct stat& log);
+
+// True for the errors of a file system that cannot make hard links.
+bool links_unsupported(int error);
 
 // Syncs a folder, so that the renames in it are on the disk.
 void sync_directory(const std::string& dir);

@@ -6,19 +6,15 @@
 #include <cstdio>
 
 #include "log_error.hpp"
+#include "sys.hpp"
 
 namespace logfile {
 
 namespace {
 
-bool links_unsupported(int error)
-{
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
-}
-
 void rename_or_fail(const std::string& from, const std::string& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if (sys::rename(from.c_str(), to.c_str()) != 0)
         fail_errno("rename " + from + " to", to, errno);
 }
 
@@ -27,28 +23,35 @@ void rename_or_fail(const std::string& from, const std::string& to)
 void replace_log(const LogFileNames& names)
 {
     struct stat st {};
-    if (::lstat(names.old_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (sys::lstat(names.old_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         fail_errno("remove", names.old_name, EISDIR);
 
+    // The log keeps a second name until the new log has its place and the
+    // backup can take it over, so that a failure at any step can put every
+    // name back as it was.
     const std::string second_name = names.old_name + ".new";
-    if (::unlink(second_name.c_str()) != 0 && errno != ENOENT)
+    if (sys::unlink(second_name.c_str()) != 0 && errno != ENOENT)
         fail_errno("remove", second_name, errno);
-    if (::link(names.log_name.c_str(), second_name.c_str()) == 0) {
-        if (::rename(second_name.c_str(), names.old_name.c_str()) != 0) {
+    if (sys::link(names.log_name.c_str(), second_name.c_str()) == 0) {
+        if (sys::rename(names.new_name.c_str(), names.log_name.c_str()) != 0) {
             int error = errno;
-            ::unlink(second_name.c_str());
+            sys::unlink(second_name.c_str());
+            fail_errno("rename " + names.new_name + " to", names.log_name, error);
+        }
+        if (sys::rename(second_name.c_str(), names.old_name.c_str()) != 0) {
+            int error = errno;
+            sys::rename(second_name.c_str(), names.log_name.c_str()); // the log as it was, back in its place
             fail_errno("rename " + second_name + " to", names.old_name, error);
         }
         // A rename between two names of one file does nothing: the backup
         // was a link to the log already, and the second name is left over.
-        ::unlink(second_name.c_str());
-        rename_or_fail(names.new_name, names.log_name);
+        sys::unlink(second_name.c_str());
     } else if (links_unsupported(errno)) {
         rename_or_fail(names.log_name, names.old_name);
-        if (::rename(names.new_name.c_str(), names.log_name.c_str()) != 0) {
+        if (sys::rename(names.new_name.c_str(), names.log_name.c_str()) != 0) {
             int error = errno;
             // Put the log back under its own name before reporting.
-            ::rename(names.old_name.c_str(), names.log_name.c_str());
+            sys::rename(names.old_name.c_str(), names.log_name.c_str());
             fail_errno("rename " + names.new_name + " to", names.log_name, error);
         }
     } else {

@@ -16,6 +16,7 @@
 #include "log_v8.hpp"
 #include "new_log.hpp"
 #include "tool_main.hpp"
+#include "sys.hpp"
 
 namespace logfile {
 
@@ -39,7 +40,7 @@ void say(Stream s, const Wording& w, std::uint64_t count)
 struct stat status_of(const InputFile& in)
 {
     struct stat st {};
-    if (::fstat(in.fd(), &st) != 0)
+    if (sys::fstat(in.fd(), &st) != 0)
         fail_errno("examine", in.name(), errno);
     return st;
 }
@@ -50,7 +51,7 @@ struct stat status_of(const InputFile& in)
 LogFileNames resolve_link(LogFileNames names, const RewriteVariant& variant)
 {
     struct stat st {};
-    if (::lstat(names.log_name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    if (sys::lstat(names.log_name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return names;
     std::unique_ptr<char, decltype(&std::free)> target(::realpath(names.log_name.c_str(), nullptr), std::free);
     if (!target)
@@ -63,7 +64,7 @@ LogFileNames resolve_link(LogFileNames names, const RewriteVariant& variant)
 // it and has put a new log in its place meanwhile.
 bool lock_log(const InputFile& in)
 {
-    if (::flock(in.fd(), LOCK_EX | LOCK_NB) != 0) {
+    if (sys::flock(in.fd(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             return false;
         fail_errno("lock", in.name(), errno);

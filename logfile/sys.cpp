@@ -1,0 +1,90 @@
+#include "sys.hpp"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace logfile::sys {
+
+int open(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+ssize_t read(int fd, void* buffer, std::size_t size)
+{
+    return ::read(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* data, std::size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+int fsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int close(int fd)
+{
+    return ::close(fd);
+}
+
+off_t lseek(int fd, off_t offset, int whence)
+{
+    return ::lseek(fd, offset, whence);
+}
+
+int fstat(int fd, struct stat* st)
+{
+    return ::fstat(fd, st);
+}
+
+int lstat(const char* path, struct stat* st)
+{
+    return ::lstat(path, st);
+}
+
+int stat(const char* path, struct stat* st)
+{
+    return ::stat(path, st);
+}
+
+int unlink(const char* path)
+{
+    return ::unlink(path);
+}
+
+int link(const char* from, const char* to)
+{
+    return ::link(from, to);
+}
+
+int rename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
+}
+
+int flock(int fd, int operation)
+{
+    return ::flock(fd, operation);
+}
+
+int fcntl(int fd, int command, int argument)
+{
+    return ::fcntl(fd, command, argument);
+}
+
+} // namespace logfile::sys

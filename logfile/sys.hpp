@@ -1,0 +1,30 @@
+// The system calls that the programs make to files, in one place. The
+// library links the plain ones (sys.cpp); the fault-injection tests link
+// their own implementation instead, which can fail any chosen call.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace logfile::sys {
+
+int open(const char* path, int flags, mode_t mode = 0);
+ssize_t read(int fd, void* buffer, std::size_t size);
+ssize_t write(int fd, const void* data, std::size_t size);
+int fsync(int fd);
+int close(int fd);
+off_t lseek(int fd, off_t offset, int whence);
+int fstat(int fd, struct stat* st);
+int lstat(const char* path, struct stat* st);
+int stat(const char* path, struct stat* st);
+int unlink(const char* path);
+int link(const char* from, const char* to);
+int rename(const char* from, const char* to);
+int fchmod(int fd, mode_t mode);
+int fchown(int fd, uid_t owner, gid_t group);
+int flock(int fd, int operation);
+int fcntl(int fd, int command, int argument = 0);
+
+} // namespace logfile::sys

@@ -1,0 +1,264 @@
+// Every system call a program makes to files, failed in turn: whatever
+// fails, a run ends with exactly the new result (exit 0) or with a message
+// and every file as it was (exit 1); after the final rename only, the new
+// result. Nothing is left behind and no descriptor stays open.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bandcut.hpp"
+#include "bandrule.hpp"
+#include "fault.hpp"
+#include "fs.hpp"
+#include "lift.hpp"
+#include "log_v7.hpp"
+#include "logdump.hpp"
+#include "logs.hpp"
+#include "ownpurge.hpp"
+#include "sink.hpp"
+#include "text.hpp"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+using fault::Call;
+
+std::map<std::string, std::string> snapshot(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = entry.is_symlink() ? "(link)" : read_file(entry.path().string());
+    return files;
+}
+
+// A folder's state in a line: each name with its size and a checksum.
+std::string summary(const std::map<std::string, std::string>& files)
+{
+    std::string text;
+    for (const auto& [name, bytes] : files) {
+        std::uint32_t sum = 0;
+        for (unsigned char c : bytes)
+            sum = sum * 31 + c;
+        text += name + ":" + std::to_string(bytes.size()) + ":" + std::to_string(sum) + " ";
+    }
+    return text;
+}
+
+// What is in `after` but not in `result`, when everything else is equal.
+std::optional<std::vector<std::string>> extra_files(const std::map<std::string, std::string>& after,
+                                                    const std::map<std::string, std::string>& result)
+{
+    std::vector<std::string> extra;
+    for (const auto& [name, bytes] : after) {
+        auto it = result.find(name);
+        if (it == result.end())
+            extra.push_back(name);
+        else if (it->second != bytes)
+            return std::nullopt;
+    }
+    if (after.size() - extra.size() != result.size())
+        return std::nullopt;
+    return extra;
+}
+
+std::size_t open_descriptors()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+struct InProcess {
+    int status;
+    std::string out, err;
+};
+
+// Runs a program's shell in this process, in `dir`, its standard streams
+// on files.
+InProcess run_in(const std::string& dir, logfile::Tool& tool, const logfile::ToolInfo& info,
+                 std::vector<std::string> args)
+{
+    const std::string out_name = dir + ".out", err_name = dir + ".err";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved[3] = {::dup(0), ::dup(1), ::dup(2)};
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+
+    args.insert(args.begin(), info.name);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int status = logfile::tool_main(static_cast<int>(args.size()), argv.data(), info, tool);
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    fs::current_path(here);
+    for (int fd = 0; fd < 3; ++fd) {
+        ::dup2(saved[fd], fd);
+        ::close(saved[fd]);
+    }
+    InProcess r{status, read_file(out_name), read_file(err_name)};
+    fs::remove(out_name);
+    fs::remove(err_name);
+    return r;
+}
+
+struct Family {
+    const char* name;
+    std::function<std::unique_ptr<logfile::Tool>()> tool;
+    const logfile::ToolInfo* info;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> files; // the folder before the run
+};
+
+std::string log_v8_fixture()
+{
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 30; ++i)
+        qsos.push_back({i % 7 == 0 ? "K9ZQ" : "W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 6),
+                        static_cast<std::uint8_t>(i % 3 ? 0 : 0x08), 1732345200 + 200 * i});
+    return log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos)) + "frag";
+}
+
+std::string log_v7_fixture()
+{
+    logfile::LogHeaderV7 h{};
+    logfile::put_text(h, logfile::header_v7::station_call, "K9ZQ");
+    std::vector<logfile::QsoRecordV7> records(25);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        logfile::put_text(records[i], logfile::record_v7::call, "DL" + std::to_string(i));
+    return log_v7(h, records);
+}
+
+std::vector<Family> families()
+{
+    const std::string v8 = log_v8_fixture();
+    const std::string bands = "an earlier band log";
+    return {
+        {"ownpurge", [] { return std::make_unique<ownpurge::Ownpurge>(); }, &ownpurge::info, {"x"},
+         {{"X.BIN", v8}, {"X.OLD", "the earlier backup"}}},
+        {"sink", [] { return std::make_unique<sink::Sink>(); }, &sink::info, {"x"},
+         {{"x.bin", v8}, {"x.old", "the earlier backup"}}},
+        {"lift", [] { return std::make_unique<lift::Lift>(); }, &lift::info, {"x"}, {{"x.bin", log_v7_fixture()}}},
+        {"bandrule", [] { return std::make_unique<bandrule::Bandrule>(); }, &bandrule::info, {"--per-hour=1", "x"},
+         {{"X.BIN", v8}, {"X.TMR", "the earlier report"}}},
+        {"bandcut", [] { return std::make_unique<bandcut::Bandcut>(); }, &bandcut::info, {"x"},
+         {{"X.BIN", v8}, {"160.bin", bands}, {"20.bin", bands}, {"10.bin", bands}}},
+        {"logdump", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info, {"--format=json", "x"},
+         {{"X.BIN", v8}}},
+    };
+}
+
+// The errors worth trying for each kind of call.
+std::vector<int> errors_for(Call call)
+{
+    switch (call) {
+    case Call::read: return {EIO, EINTR};
+    case Call::write: return {EIO, ENOSPC, EDQUOT, EINTR};
+    case Call::fsync:
+    case Call::close: return {EIO, ENOSPC, EDQUOT};
+    case Call::open: return {EACCES, EROFS, ENOSPC, EMFILE};
+    case Call::link: return {EPERM, EOPNOTSUPP, EIO, EROFS};
+    case Call::unlink:
+    case Call::rename: return {EACCES, EROFS, EIO};
+    default: return {EIO, EACCES};
+    }
+}
+
+TEST(FaultSweep, EveryCallOfEveryProgramFailsCleanly)
+{
+    constexpr int most_calls = 40; // per kind: covers a whole run of these small logs
+    for (const Family& family : families()) {
+        SCOPED_TRACE(family.name);
+        TempDir reference;
+        for (const auto& [name, bytes] : family.files)
+            write_file(reference / name, bytes);
+        fault::count_only();
+        auto tool = family.tool();
+        const InProcess expected = run_in(reference.path(), *tool, *family.info, family.args);
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        const auto result = snapshot(reference.path());
+        const auto calls = fault::counts();
+
+        std::size_t runs = 0;
+        for (std::size_t kind = 0; kind < fault::call_kinds; ++kind) {
+            const Call call = static_cast<Call>(kind);
+            std::vector<fault::Plan> plans;
+            for (int nth = 1; nth <= std::min(calls[kind], most_calls); ++nth) {
+                for (int error : errors_for(call))
+                    plans.push_back({call, nth, error});
+                if (call == Call::read || call == Call::write)
+                    plans.push_back({call, nth, 0, true});
+            }
+            for (const fault::Plan& plan : plans) {
+                const std::string what = std::string(fault::name(call)) + " #" + std::to_string(plan.nth) + " " +
+                    (plan.short_transfer ? "short" : std::strerror(plan.error));
+                SCOPED_TRACE(what);
+                TempDir dir;
+                for (const auto& [name, bytes] : family.files)
+                    write_file(dir / name, bytes);
+                const auto before = snapshot(dir.path());
+                const std::size_t descriptors = open_descriptors();
+
+                fault::arm(plan);
+                auto t = family.tool();
+                const InProcess r = run_in(dir.path(), *t, *family.info, family.args);
+                const bool fired = fault::fired();
+                fault::count_only();
+                ++runs;
+
+                ASSERT_TRUE(fired || r.status == 0) << r.err;
+                const auto after = snapshot(dir.path());
+                EXPECT_EQ(open_descriptors(), descriptors);
+                const bool must_succeed = plan.short_transfer || plan.error == EINTR;
+                if (r.status == 0) {
+                    // A file left over once the result is in place must be named.
+                    const auto extra = extra_files(after, result);
+                    ASSERT_TRUE(extra) << summary(after) << "\n" << summary(result);
+                    for (const std::string& name : *extra)
+                        EXPECT_NE((r.out + r.err).find(name), std::string::npos) << name << " left unnamed";
+                    if (extra->empty())
+                        EXPECT_EQ(r.out, expected.out);
+                } else {
+                    EXPECT_FALSE(must_succeed) << r.err;
+                    EXPECT_EQ(r.status, 1);
+                    // bandcut says why on its screen, the others on standard error.
+                    EXPECT_TRUE(!r.err.empty() || r.out != expected.out);
+                    EXPECT_TRUE(after == before || after == result)
+                        << r.err << "\nafter:  " << summary(after) << "\nbefore: " << summary(before)
+                        << "\nresult: " << summary(result);
+                }
+                if (::testing::Test::HasFailure())
+                    return; // one case tells enough
+            }
+        }
+        EXPECT_GT(runs, 20u); // the sweep did run
+    }
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// Failures on demand: the system-call layer that the fault tests link in
+// place of the library's own fails the Nth call of a kind with a chosen
+// errno, or makes a read or write short.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace testing_support::fault {
+
+enum class Call { open, read, write, fsync, close, lseek, fstat, lstat, stat, unlink, link, rename, fchmod, fchown, flock, fcntl };
+inline constexpr std::size_t call_kinds = 16;
+const char* name(Call call);
+
+struct Plan {
+    Call call;
+    int nth; // counted from 1 since arm()
+    int error; // the errno; 0 with `short_transfer`
+    bool short_transfer = false; // a read or write that moves half the bytes
+};
+
+// Counts the calls from now on, and fails the one the plan names.
+void arm(const Plan& plan);
+// Counts from now on without failing any.
+void count_only();
+// True once the planned call has failed.
+bool fired();
+std::array<int, call_kinds> counts();
+
+} // namespace testing_support::fault

@@ -1,0 +1,175 @@
+// The library's system-call layer, with failures on demand (fault.hpp).
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "fault.hpp"
+#include "sys.hpp"
+
+namespace testing_support::fault {
+
+namespace {
+
+std::array<int, call_kinds> seen{};
+std::optional<Plan> planned;
+bool has_fired = false;
+
+// Counts the call; true when it is the one to fail, with errno set.
+bool fails(Call call, bool& short_transfer)
+{
+    short_transfer = false;
+    const int n = ++seen[static_cast<std::size_t>(call)];
+    if (!planned || planned->call != call || planned->nth != n)
+        return false;
+    has_fired = true;
+    if (planned->short_transfer) {
+        short_transfer = true;
+        return false;
+    }
+    errno = planned->error;
+    return true;
+}
+
+bool fails(Call call)
+{
+    bool ignored = false;
+    return fails(call, ignored);
+}
+
+} // namespace
+
+const char* name(Call call)
+{
+    static const char* const names[] = {"open",   "read", "write",  "fsync",  "close",  "lseek", "fstat", "lstat",
+                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl"};
+    return names[static_cast<std::size_t>(call)];
+}
+
+void arm(const Plan& plan)
+{
+    seen = {};
+    planned = plan;
+    has_fired = false;
+}
+
+void count_only()
+{
+    seen = {};
+    planned.reset();
+    has_fired = false;
+}
+
+bool fired()
+{
+    return has_fired;
+}
+
+std::array<int, call_kinds> counts()
+{
+    return seen;
+}
+
+} // namespace testing_support::fault
+
+namespace logfile::sys {
+
+using testing_support::fault::Call;
+using testing_support::fault::fails;
+
+int open(const char* path, int flags, mode_t mode)
+{
+    return fails(Call::open) ? -1 : ::open(path, flags, mode);
+}
+
+ssize_t read(int fd, void* buffer, std::size_t size)
+{
+    bool half = false;
+    if (fails(Call::read, half))
+        return -1;
+    return ::read(fd, buffer, half && size > 1 ? size / 2 : size);
+}
+
+ssize_t write(int fd, const void* data, std::size_t size)
+{
+    bool half = false;
+    if (fails(Call::write, half))
+        return -1;
+    return ::write(fd, data, half && size > 1 ? size / 2 : size);
+}
+
+int fsync(int fd)
+{
+    return fails(Call::fsync) ? -1 : ::fsync(fd);
+}
+
+int close(int fd)
+{
+    if (fails(Call::close)) {
+        const int error = errno;
+        ::close(fd); // as on Linux: the descriptor is gone whatever close reports
+        errno = error;
+        return -1;
+    }
+    return ::close(fd);
+}
+
+off_t lseek(int fd, off_t offset, int whence)
+{
+    return fails(Call::lseek) ? -1 : ::lseek(fd, offset, whence);
+}
+
+int fstat(int fd, struct stat* st)
+{
+    return fails(Call::fstat) ? -1 : ::fstat(fd, st);
+}
+
+int lstat(const char* path, struct stat* st)
+{
+    return fails(Call::lstat) ? -1 : ::lstat(path, st);
+}
+
+int stat(const char* path, struct stat* st)
+{
+    return fails(Call::stat) ? -1 : ::stat(path, st);
+}
+
+int unlink(const char* path)
+{
+    return fails(Call::unlink) ? -1 : ::unlink(path);
+}
+
+int link(const char* from, const char* to)
+{
+    return fails(Call::link) ? -1 : ::link(from, to);
+}
+
+int rename(const char* from, const char* to)
+{
+    return fails(Call::rename) ? -1 : ::rename(from, to);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    return fails(Call::fchmod) ? -1 : ::fchmod(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    return fails(Call::fchown) ? -1 : ::fchown(fd, owner, group);
+}
+
+int flock(int fd, int operation)
+{
+    return fails(Call::flock) ? -1 : ::flock(fd, operation);
+}
+
+int fcntl(int fd, int command, int argument)
+{
+    return fails(Call::fcntl) ? -1 : ::fcntl(fd, command, argument);
+}
+
+} // namespace logfile::sys
