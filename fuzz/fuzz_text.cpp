@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.find('\0') == std::string_view::npos);
     FUZZ_CHECK(got.size() == field.room || block[field.offset + got.size()] == 0);
     FUZZ_CHECK(text_equals(block, field, got));
+    if (field.room == TextMatcher::room) {
+        FUZZ_CHECK(TextMatcher(got).matches(block, field));
+        FUZZ_CHECK(TextMatcher(text).matches(block, field) == text_equals(block, field, text));
+    }
 
     const std::vector<std::uint8_t> before = block;
     put_text(block, field, text);

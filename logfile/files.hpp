@@ -78,6 +78,10 @@ public:
         return scratch.first(read_slow(scratch.first(size)));
     }
 
+    // The bytes read ahead and not handed out yet: a view from next_block
+    // stays valid while the next call finds this many or more.
+    std::size_t buffered() const { return end_ - begin_; }
+
     void seek(off_t offset);
     void close();
 
@@ -114,6 +118,17 @@ public:
             return;
         }
         write_slow(data);
+    }
+    // The same, for a large block that would only be copied into the buffer
+    // to be written out: it goes to the file from where it lies.
+    void write_through(Bytes data)
+    {
+        if (data.size() < file_buffer_size / 16) {
+            write(data);
+            return;
+        }
+        flush();
+        write_all(data);
     }
     void flush();
     // Flushes and asks the system to put the data on the disk.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -32,9 +33,16 @@ void say(Stream s, const Wording& w, const std::string& name)
     console::print(s, "%s%s%s", w.before, name.c_str(), w.after);
 }
 
+// A count line: printf's formatting, 10,000 times in a large log, cost more
+// than the line is worth.
 void say(Stream s, const Wording& w, std::uint64_t count)
 {
-    console::print(s, "%s%" PRIu64 "%s", w.before, count, w.after);
+    char line[96];
+    const std::size_t before = std::strlen(w.before);
+    std::memcpy(line, w.before, before);
+    char* end = std::to_chars(line + before, line + sizeof line, count).ptr;
+    console::write(s, std::string_view(line, static_cast<std::size_t>(end - line)));
+    console::write(s, w.after);
 }
 
 struct stat status_of(const InputFile& in)
@@ -138,11 +146,21 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
 
     std::array<std::uint8_t, max_block_size> scratch{};
     const bool count_first = variant.progress_count == ProgressCount::records_including_this_one;
+    const std::size_t record_size = variant.input_record_size;
     std::uint64_t count = 0;
     std::size_t fragment = 0;
+    // Records kept as they were read, one after another in the read buffer,
+    // are written from there as one piece.
+    Bytes run;
+    auto write_run = [&] {
+        out.file().write_through(run);
+        run = {};
+    };
     for (;;) {
-        Bytes record = in.next_block(variant.input_record_size, scratch);
-        if (record.size() < variant.input_record_size) {
+        if (in.buffered() < record_size)
+            write_run(); // the next read refills the buffer
+        Bytes record = in.next_block(record_size, scratch);
+        if (record.size() < record_size) {
             fragment = record.size();
             break;
         }
@@ -150,11 +168,21 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
             ++count;
         if (console::progress_due(count))
             say(Stream::err, variant.progress, count);
-        if (std::optional<Bytes> kept = steps.record_step(record))
-            out.file().write(*kept);
+        if (std::optional<Bytes> kept = steps.record_step(record)) {
+            const bool in_buffer = kept->data() == record.data() && record.data() != scratch.data();
+            if (in_buffer && (run.empty() || run.data() + run.size() == record.data())) {
+                run = Bytes(run.empty() ? record.data() : run.data(), run.size() + record.size());
+            } else {
+                write_run();
+                out.file().write(*kept);
+            }
+        } else {
+            write_run();
+        }
         if (!count_first)
             ++count;
     }
+    write_run();
 
     // The new log is complete and on the disk before any line claims success.
     out.file().sync();

@@ -2,6 +2,7 @@
 // shorter than the room.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -28,6 +29,40 @@ inline bool text_equals(Bytes block, Field field, std::string_view text)
         return false;
     return text.size() == field.room || room[text.size()] == 0;
 }
+
+// text_equals for one text and a field of 16 bytes (a QSO's call), tried on
+// a million records in a large log: two masked 64-bit comparisons in place
+// of a search for the NUL and a call to memcmp.
+class TextMatcher {
+public:
+    static constexpr std::size_t room = 16;
+
+    explicit TextMatcher(std::string_view text)
+    {
+        never_ = text.size() > room;
+        const std::size_t compared = text.size() < room ? text.size() + 1 : room; // the NUL too
+        std::uint8_t pattern[room] = {}, mask[room] = {};
+        for (std::size_t i = 0; i < compared && !never_; ++i) {
+            pattern[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+            mask[i] = 0xFF;
+        }
+        std::memcpy(pattern_, pattern, room);
+        std::memcpy(mask_, mask, room);
+    }
+
+    // True when the text of the 16-byte field at `field.offset` is the text.
+    bool matches(Bytes block, Field field) const
+    {
+        std::uint64_t value[2];
+        std::memcpy(value, block.data() + field.offset, room);
+        return !never_ && ((value[0] ^ pattern_[0]) & mask_[0]) == 0 && ((value[1] ^ pattern_[1]) & mask_[1]) == 0;
+    }
+
+private:
+    std::uint64_t pattern_[2];
+    std::uint64_t mask_[2];
+    bool never_;
+};
 
 // Writes `text` at the start of the field: when it is shorter than the room,
 // its bytes and one NUL; otherwise its first room-many bytes and no NUL.

@@ -1,5 +1,7 @@
 #include "ownpurge.hpp"
 
+#include <optional>
+
 #include <cinttypes>
 #include <cstdint>
 #include <string_view>
@@ -47,6 +49,8 @@ const RewriteVariant variant{
     .report_replacement = false,
 };
 
+static_assert(record_v8::call.room == TextMatcher::room);
+
 class OwnCallSteps : public RewriteSteps {
 public:
     // Any other file would come out as a misaligned log reported as purged.
@@ -58,12 +62,13 @@ public:
         }
         std::copy(header.begin(), header.end(), header_.begin());
         own_call_ = get_text(header_, header_v8::station_call);
+        matcher_.emplace(own_call_);
         return Bytes(header_);
     }
 
     std::optional<Bytes> record_step(Bytes record) override
     {
-        if (text_equals(record, record_v8::call, own_call_)) {
+        if (matcher_->matches(record, record_v8::call)) {
             ++removed_;
             return std::nullopt;
         }
@@ -84,6 +89,7 @@ public:
 private:
     LogHeaderV8 header_{};
     std::string_view own_call_; // inside header_
+    std::optional<TextMatcher> matcher_;
     std::uint64_t removed_ = 0;
 };
 
