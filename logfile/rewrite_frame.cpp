@@ -153,7 +153,8 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     // are written from there as one piece.
     Bytes run;
     auto write_run = [&] {
-        out.file().write_through(run);
+        if (!run.empty())
+            out.file().write_through(run);
         run = {};
     };
     for (;;) {

@@ -51,8 +51,8 @@ std::string summary(const std::map<std::string, std::string>& files)
     std::string text;
     for (const auto& [name, bytes] : files) {
         std::uint32_t sum = 0;
-        for (unsigned char c : bytes)
-            sum = sum * 31 + c;
+        for (char c : bytes)
+            sum = sum * 31 + static_cast<unsigned char>(c);
         text += name + ":" + std::to_string(bytes.size()) + ":" + std::to_string(sum) + " ";
     }
     return text;
@@ -197,8 +197,9 @@ TEST(FaultSweep, EveryCallOfEveryProgramFailsCleanly)
                     ASSERT_TRUE(extra) << summary(after) << "\n" << summary(result);
                     for (const std::string& name : *extra)
                         EXPECT_NE((r.out + r.err).find(name), std::string::npos) << name << " left unnamed";
-                    if (extra->empty())
+                    if (extra->empty()) {
                         EXPECT_EQ(r.out, expected.out);
+                    }
                 } else {
                     EXPECT_FALSE(must_succeed) << r.err;
                     EXPECT_EQ(r.status, 1);
