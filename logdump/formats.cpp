@@ -297,21 +297,9 @@ public:
         out += "{\"qso\": ";
         append_number(out, v.qso);
         out += ", \"date\": ";
-        if (v.when) {
-            out += '"';
-            append_date(out, *v.when);
-            out += '"';
-        } else {
-            out += "null";
-        }
+        clock_string(out, v.when, append_date);
         out += ", \"time\": ";
-        if (v.when) {
-            out += '"';
-            append_time(out, *v.when);
-            out += '"';
-        } else {
-            out += "null";
-        }
+        clock_string(out, v.when, append_time);
         out += ", \"band\": \"";
         append_band(out, v.band);
         out += "\", \"mode\": \"";
@@ -340,6 +328,19 @@ public:
     void end(std::string& out) override { out += first_ ? "]}\n" : "\n]}\n"; }
 
 private:
+    // The date or the time as a string, or null for a QSO without a time.
+    static void clock_string(std::string& out, const std::optional<ClockReading>& when,
+                             void (*append)(std::string&, const ClockReading&, bool))
+    {
+        if (!when) {
+            out += "null";
+            return;
+        }
+        out += '"';
+        append(out, *when, true);
+        out += '"';
+    }
+
     static void numbers(std::string& out, Bytes header, Field field, std::size_t width)
     {
         out += "[";
