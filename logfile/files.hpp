@@ -113,7 +113,7 @@ public:
     void write(Bytes data)
     {
         if (file_buffer_size - used_ >= data.size()) {
-            std::memcpy(buffer_.get() + used_, data.data(), data.size());
+            copy_small(buffer_.get() + used_, data);
             used_ += data.size();
             return;
         }
@@ -139,6 +139,21 @@ public:
     int fd() const { return fd_.get(); }
 
 private:
+    // A record is a few dozen bytes, written a million times: word-sized
+    // moves cost less than a call to memcpy with a size it must examine.
+    static void copy_small(std::uint8_t* to, Bytes data)
+    {
+        if (data.size() > 64) {
+            std::memcpy(to, data.data(), data.size());
+            return;
+        }
+        std::size_t i = 0;
+        for (; i + 8 <= data.size(); i += 8)
+            std::memcpy(to + i, data.data() + i, 8);
+        for (; i < data.size(); ++i)
+            to[i] = data[i];
+    }
+
     void write_slow(Bytes data);
     void write_all(Bytes data);
 
