@@ -110,16 +110,25 @@ std::string log_v7_fixture()
     return log_v7(h, records);
 }
 
-std::vector<Family> families()
+const std::string bands = "an earlier band log";
+
+// One table per family of programs.
+std::vector<Family> rewriting()
 {
     const std::string v8 = log_v8_fixture();
-    const std::string bands = "an earlier band log";
     return {
         {"ownpurge", [] { return std::make_unique<ownpurge::Ownpurge>(); }, &ownpurge::info, {"x"},
          {{"X.BIN", v8}, {"X.OLD", "the earlier backup"}}},
         {"sink", [] { return std::make_unique<sink::Sink>(); }, &sink::info, {"x"},
          {{"x.bin", v8}, {"x.old", "the earlier backup"}}},
         {"lift", [] { return std::make_unique<lift::Lift>(); }, &lift::info, {"x"}, {{"x.bin", log_v7_fixture()}}},
+    };
+}
+
+std::vector<Family> reading()
+{
+    const std::string v8 = log_v8_fixture();
+    return {
         {"bandrule", [] { return std::make_unique<bandrule::Bandrule>(); }, &bandrule::info, {"--per-hour=1", "x"},
          {{"X.BIN", v8}, {"X.TMR", "the earlier report"}}},
         {"bandcut", [] { return std::make_unique<bandcut::Bandcut>(); }, &bandcut::info, {"x"},
@@ -145,10 +154,10 @@ std::vector<int> errors_for(Call call)
     }
 }
 
-TEST(FaultSweep, EveryCallOfEveryProgramFailsCleanly)
+void sweep(const std::vector<Family>& families)
 {
     constexpr int most_calls = 40; // per kind: covers a whole run of these small logs
-    for (const Family& family : families()) {
+    for (const Family& family : families) {
         SCOPED_TRACE(family.name);
         TempDir reference;
         for (const auto& [name, bytes] : family.files)
@@ -215,6 +224,16 @@ TEST(FaultSweep, EveryCallOfEveryProgramFailsCleanly)
         }
         EXPECT_GT(runs, 20u); // the sweep did run
     }
+}
+
+TEST(FaultSweep, ProgramsThatRewriteALog)
+{
+    sweep(rewriting());
+}
+
+TEST(FaultSweep, ProgramsThatReadALogAndWriteBesideIt)
+{
+    sweep(reading());
 }
 
 } // namespace
