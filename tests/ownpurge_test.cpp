@@ -309,3 +309,38 @@ TEST(Ownpurge, SeveralCaseVariantsAndNoExactName)
 }
 
 } // namespace
+
+namespace {
+
+// Kept records go out straight from the read buffer, in runs: a run that
+// reaches the end of the buffer, a record split across two reads, and
+// dropped records on either side of the split must all come out as they
+// would one by one.
+TEST(Ownpurge, RunsOfKeptRecordsAcrossReadBuffers)
+{
+    using testing_support::make_records_v8;
+    // The records cut by the first and the second refill of the read buffer.
+    const std::size_t first = (logfile::file_buffer_size - 1024) / 50;
+    const std::size_t second = (2 * logfile::file_buffer_size - 1024) / 50;
+    std::vector<Qso> qsos;
+    for (std::size_t i = 0; i < second + 100; ++i) {
+        // A run of kept records up to the first cut; drops just after it and
+        // just before the second.
+        const bool own = i == first + 1 || i == second - 1 || (i % 997 == 0 && i + 100 < first);
+        qsos.push_back({own ? "K9ZQ" : "W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 6)});
+    }
+    const auto header = make_header_v8("K9ZQ");
+    const std::vector<QsoRecordV8> all = make_records_v8(qsos);
+    std::vector<QsoRecordV8> kept;
+    for (std::size_t i = 0; i < qsos.size(); ++i) {
+        if (qsos[i].call != "K9ZQ")
+            kept.push_back(all[i]);
+    }
+    TempDir dir;
+    write_file(dir / "LOG.BIN", log_v8(header, all));
+    RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(same_bytes(log_v8(header, kept), read_file(dir / "LOG.BIN")));
+}
+
+} // namespace
