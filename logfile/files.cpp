@@ -63,7 +63,7 @@ int InputFile::open(const std::string& name)
     fd_ = std::move(opened);
     name_ = name;
     if (!buffer_)
-        buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
     begin_ = end_ = 0;
     return 0;
 }
@@ -73,7 +73,7 @@ void InputFile::adopt(int fd, const std::string& name)
     fd_ = Descriptor(fd);
     name_ = name;
     if (!buffer_)
-        buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
     begin_ = end_ = 0;
 }
 
@@ -127,7 +127,7 @@ int OutputFile::create(const std::string& name)
     fd_ = Descriptor(fd);
     name_ = name;
     if (!buffer_)
-        buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
     used_ = 0;
     return 0;
 }
@@ -137,7 +137,7 @@ void OutputFile::adopt(int fd, const std::string& name)
     fd_ = Descriptor(fd);
     name_ = name;
     if (!buffer_)
-        buffer_ = std::make_unique<std::uint8_t[]>(file_buffer_size);
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
     used_ = 0;
 }
 

@@ -99,7 +99,9 @@ constexpr auto shift = static_cast<std::uint32_t>(time_shift_seconds);
 template <FieldPair p>
 inline void up(Bytes v7, MutableBytes v8)
 {
-    if constexpr (p.carry == Carry::text) {
+    if constexpr (p.carry == Carry::text && p.v8.room <= short_text::most && p.v7.room <= short_text::most) {
+        copy_short_text<p.v7, p.v8>(v7, v8);
+    } else if constexpr (p.carry == Carry::text) {
         put_text(v8, p.v8, get_text(v7, p.v7));
     } else if constexpr (p.carry == Carry::number) {
         static_assert(p.v8.room == p.v7.room);
@@ -123,7 +125,9 @@ inline void up(Bytes v7, MutableBytes v8)
 template <FieldPair p>
 inline unsigned down(Bytes v8, MutableBytes v7)
 {
-    if constexpr (p.carry == Carry::text) {
+    if constexpr (p.carry == Carry::text && p.v8.room <= short_text::most && p.v7.room <= short_text::most) {
+        return copy_short_text<p.v8, p.v7>(v8, v7) > p.v7.room;
+    } else if constexpr (p.carry == Carry::text) {
         const std::string_view text = get_text(v8, p.v8);
         put_text(v7, p.v7, text);
         return text.size() > p.v7.room;
