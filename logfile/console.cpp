@@ -36,10 +36,15 @@ void switch_to(Stream s)
     last_written = s;
 }
 
-bool same_file(int a, int b)
+// A file or pipe that both streams end in, where somebody will read the
+// lines in the order they arrive. Not a device: nobody reads /dev/null, and
+// a terminal's own buffering (stderr unbuffered, stdout by line) keeps the
+// lines in order there.
+bool one_file_for_both(int a, int b)
 {
     struct stat sa {}, sb {};
-    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino &&
+        !S_ISCHR(sa.st_mode);
 }
 
 } // namespace
@@ -61,7 +66,7 @@ void start(const char* name)
         std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
     if (!terminal[1])
         std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
-    shared_file = same_file(STDOUT_FILENO, STDERR_FILENO);
+    shared_file = one_file_for_both(STDOUT_FILENO, STDERR_FILENO);
 }
 
 const char* program_name()

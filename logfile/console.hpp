@@ -20,9 +20,9 @@ void start(const char* program);
 
 const char* program_name();
 
-// Writes to one of the streams. Where both go to the same file (`>f 2>&1`,
-// or one terminal), a switch from one stream to the other first flushes
-// the one written before, so the file holds the lines in the order printed.
+// Writes to one of the streams. Where both go to the same file or pipe
+// (`>f 2>&1`), a switch from one stream to the other first flushes the one
+// written before, so the file holds the lines in the order printed.
 void print(Stream s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void write(Stream s, std::string_view text);
 
