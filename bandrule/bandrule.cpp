@@ -245,7 +245,8 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station, cons
         ++read_count;
         if (--until_progress == 0) {
             until_progress = console::progress_interval;
-            console::print(console::Stream::err, "%3" PRIu64 " qso read\r", read_count);
+            // "%3u qso read\r", 20,000 times for a large log: not worth printf.
+            console::write(console::Stream::err, Line().number(read_count, 3).text(" qso read\r").view());
         }
         if ((load_u8(r, record_v8::flags) & record_v8::other_station_flag) != wanted)
             continue;
