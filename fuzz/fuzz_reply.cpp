@@ -1,14 +1,76 @@
-// bandcut's reply parser and name rule, and the base names of the other
-// programs.
+// bandcut's reply parser and name rule, the base names of the other
+// programs, and the search of a folder for a name in other letter case.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check.hpp"
+#include "log_error.hpp"
 #include "log_names.hpp"
 #include "reply.hpp"
 
 using namespace logfile;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+// Files named by the lines of the input (the last line is the name looked
+// for): the name found is the exact one, or the one file in other case.
+void check_letter_case(std::string_view input)
+{
+    static const fs::path dir = fs::temp_directory_path() / ("zqfuzz-names." + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= input.size() && names.size() < 4;) {
+        const std::size_t end = std::min(input.find('\n', start), input.size());
+        std::string name(input.substr(start, end - start));
+        if (!name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos &&
+            name.size() < 100)
+            names.push_back(name);
+        start = end + 1;
+    }
+    if (names.empty())
+        return;
+    const std::string wanted = names.back();
+    names.pop_back();
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::size_t variants = 0;
+    for (const std::string& name : names) {
+        std::ofstream(dir / name) << "";
+        variants += same_ignoring_case(name, wanted) && name != wanted;
+    }
+    const std::string formed = (dir / wanted).string();
+    const bool exact = fs::exists(formed);
+    try {
+        const std::string found = match_letter_case(formed);
+        FUZZ_CHECK(split_path(found).directory == split_path(formed).directory);
+        FUZZ_CHECK(same_ignoring_case(split_path(found).file, split_path(formed).file));
+        if (exact || variants == 0)
+            FUZZ_CHECK(found == formed);
+        else
+            FUZZ_CHECK(variants == 1 && found != formed && fs::exists(found)); // several: refused
+    } catch (const LogError&) {
+        FUZZ_CHECK(!exact && variants > 1); // several in other case, none exact
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -36,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (upper)
             FUZZ_CHECK(file.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string_view::npos);
     }
+    check_letter_case(input);
     return 0;
 }
