@@ -76,10 +76,11 @@ class Line {
 public:
     Line& text(std::string_view t)
     {
-        if (t.size() > sizeof buffer_ - size_)
-            throw LogError("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
-        std::memcpy(buffer_ + size_, t.data(), t.size());
-        size_ += t.size();
+        // Pieces are a few bytes long: a loop the compiler can unroll for
+        // the literals costs less than a call to memcpy.
+        check_room(t.size());
+        for (char c : t)
+            buffer_[size_++] = c;
         return *this;
     }
     // A text from the log, as the screen is to show it.
@@ -98,8 +99,12 @@ public:
     // As printf's "%Ns": blanks on the left up to `width` characters.
     Line& right(std::string_view t, std::size_t width)
     {
-        for (std::size_t i = t.size(); i < width; ++i)
-            text(" ");
+        if (t.size() < width) {
+            const std::size_t blanks = width - t.size();
+            check_room(blanks);
+            std::memset(buffer_ + size_, ' ', blanks);
+            size_ += blanks;
+        }
         return text(t);
     }
     // As printf's "%Nu".
@@ -118,6 +123,12 @@ public:
     std::string_view view() const { return {buffer_, size_}; }
 
 private:
+    void check_room(std::size_t n) const
+    {
+        if (n > sizeof buffer_ - size_)
+            throw LogError("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
+    }
+
     char buffer_[192];
     std::size_t size_ = 0;
 };
@@ -295,11 +306,10 @@ std::size_t check_pass(InputFile& log, Findings& findings, Station station, cons
         // "Band change %4u   QSO: %4u   %s:%s  %3s  %s\n" on the screen; the
         // report does not pad the band name.
         const std::string name = band_text(band);
-        Line start;
-        start.text("Band change ").number(change_count, 4).text("   QSO: ").number(qso_count, 4).text("   ");
-        start.time(period_start).text("  ");
-        Line screen = start;
-        Line report = start;
+        Line screen;
+        screen.text("Band change ").number(change_count, 4).text("   QSO: ").number(qso_count, 4).text("   ");
+        screen.time(period_start).text("  ");
+        Line report = screen;
         screen.right(name, 3).text("  ").log_text(call, terminal).text("\n");
         report.text(name).text("  ").text(call).text("\n");
         findings.both(screen.view(), report.view());
