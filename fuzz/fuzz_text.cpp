@@ -1,4 +1,4 @@
-// Texts in fields of fixed room: get_text, text_equals and put_text never
+// Texts in fields of fixed room: get_text, TextMatcher and put_text never
 // read or write outside the field, and agree with one another.
 #include <cstdint>
 #include <cstring>
@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.size() <= field.room);
     FUZZ_CHECK(got.find('\0') == std::string_view::npos);
     FUZZ_CHECK(got.size() == field.room || block[field.offset + got.size()] == 0);
-    FUZZ_CHECK(text_equals(block, field, got));
     if (field.room == TextMatcher::room) {
         FUZZ_CHECK(TextMatcher(got).matches(block, field));
-        FUZZ_CHECK(TextMatcher(text).matches(block, field) == text_equals(block, field, text));
+        if (text.find('\0') == std::string::npos) // as the texts it is made from
+            FUZZ_CHECK(TextMatcher(text).matches(block, field) == (got == text));
     }
 
     const std::vector<std::uint8_t> before = block;
@@ -41,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view kept(text.data(), std::min(text.find('\0'), std::min(text.size(), field.room)));
     FUZZ_CHECK(get_text(block, field) == kept);
-    FUZZ_CHECK(text_equals(block, field, kept));
     return 0;
 }

@@ -69,11 +69,6 @@ void start(const char* name)
     shared_file = one_file_for_both(STDOUT_FILENO, STDERR_FILENO);
 }
 
-const char* program_name()
-{
-    return program;
-}
-
 void print(Stream s, const char* format, ...)
 {
     switch_to(s);

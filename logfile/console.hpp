@@ -18,8 +18,6 @@ enum class Stream { out, err };
 // `program` prefixes the lines of say_reason.
 void start(const char* program);
 
-const char* program_name();
-
 // Writes to one of the streams. Where both go to the same file or pipe
 // (`>f 2>&1`), a switch from one stream to the other first flushes the one
 // written before, so the file holds the lines in the order printed.

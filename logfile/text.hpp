@@ -21,18 +21,9 @@ inline std::string_view get_text(Bytes block, Field field)
     return {room, n};
 }
 
-// get_text(block, field) == text, without looking for the NUL first.
-inline bool text_equals(Bytes block, Field field, std::string_view text)
-{
-    const std::uint8_t* room = block.data() + field.offset;
-    if (text.size() > field.room || std::memcmp(room, text.data(), text.size()) != 0)
-        return false;
-    return text.size() == field.room || room[text.size()] == 0;
-}
-
-// text_equals for one text and a field of 16 bytes (a QSO's call), tried on
-// a million records in a large log: two masked 64-bit comparisons in place
-// of a search for the NUL and a call to memcmp.
+// get_text(block, field) == text for one text and a field of 16 bytes (a
+// QSO's call), tried on a million records in a large log: two masked 64-bit
+// comparisons in place of a search for the NUL and a call to memcmp.
 class TextMatcher {
 public:
     static constexpr std::size_t room = 16;

@@ -34,12 +34,10 @@ TEST(GetText, EndsAtFirstNulOrAtEndOfRoom)
         room.resize(16, '\0');
         std::copy(room.begin(), room.end(), r.begin());
         EXPECT_EQ(get_text(r, record_v8::call), c.expected);
-        EXPECT_TRUE(text_equals(r, record_v8::call, c.expected));
         EXPECT_TRUE(TextMatcher(c.expected).matches(r, record_v8::call));
         for (std::string other : {c.expected + "X", c.expected.substr(0, c.expected.size() / 2), std::string("W1AW"),
                                   std::string(17, 'z')}) {
             if (other != c.expected) {
-                EXPECT_FALSE(text_equals(r, record_v8::call, other)) << other;
                 EXPECT_FALSE(TextMatcher(other).matches(r, record_v8::call)) << other;
             }
         }
