@@ -21,7 +21,8 @@ volatile sig_atomic_t in_use[slot_count];
 char terminal_reset[32];
 volatile sig_atomic_t terminal_reset_size = 0;
 
-constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// SIGBUS: a log cut short by another program while it is mapped.
+constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGBUS};
 
 extern "C" void on_stopping_signal(int sig)
 {

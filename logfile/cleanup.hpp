@@ -1,5 +1,6 @@
 // What a program undoes when a signal stops it (SIGINT, SIGTERM, SIGHUP,
-// SIGPIPE): its unfinished new files are removed and the terminal gets its
+// SIGPIPE, and SIGBUS for a log cut short while it is read): its
+// unfinished new files are removed and the terminal gets its
 // own colours back; then the program ends with the signal, so that the
 // shell sees it.
 #pragma once

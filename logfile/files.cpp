@@ -1,6 +1,7 @@
 #include "files.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,25 +61,87 @@ int InputFile::open(const std::string& name)
     const int flags = sys::fcntl(fd, F_GETFL);
     if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return errno;
+    unmap();
     fd_ = std::move(opened);
     name_ = name;
-    if (!buffer_)
-        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
+    mapped_ = true;
+    size_ = st.st_size;
+    next_offset_ = 0;
+    skip_ = 0;
     begin_ = end_ = 0;
     return 0;
 }
 
 void InputFile::adopt(int fd, const std::string& name)
 {
+    unmap();
     fd_ = Descriptor(fd);
     name_ = name;
+    mapped_ = false;
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
+    data_ = buffer_.get();
     begin_ = end_ = 0;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept
+{
+    if (this != &other) {
+        unmap();
+        fd_ = std::move(other.fd_);
+        name_ = std::move(other.name_);
+        buffer_ = std::move(other.buffer_);
+        mapped_ = other.mapped_;
+        size_ = other.size_;
+        next_offset_ = other.next_offset_;
+        skip_ = other.skip_;
+        data_ = std::exchange(other.data_, nullptr);
+        begin_ = std::exchange(other.begin_, 0);
+        end_ = std::exchange(other.end_, 0);
+        other.mapped_ = false;
+    }
+    return *this;
+}
+
+InputFile::~InputFile()
+{
+    unmap();
+}
+
+void InputFile::unmap()
+{
+    if (mapped_ && data_)
+        sys::munmap(const_cast<std::uint8_t*>(data_), end_);
+    if (mapped_)
+        data_ = nullptr;
+    begin_ = end_ = 0;
+}
+
+bool InputFile::map_next()
+{
+    unmap();
+    if (next_offset_ >= size_)
+        return false;
+    const std::size_t length = static_cast<std::size_t>(std::min<off_t>(file_buffer_size, size_ - next_offset_));
+    void* window = sys::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_.get(), next_offset_);
+    if (window == MAP_FAILED)
+        fail_errno("read", name_, errno);
+    data_ = static_cast<const std::uint8_t*>(window);
+    next_offset_ += static_cast<off_t>(length);
+    end_ = length;
+    begin_ = std::min(std::exchange(skip_, 0), end_); // a seek beyond the end finds nothing
+    return true;
 }
 
 bool InputFile::refill()
 {
+    if (mapped_)
+        return map_next();
     for (;;) {
         ssize_t n = sys::read(fd_.get(), buffer_.get(), file_buffer_size);
         if (n >= 0) {
@@ -98,7 +161,7 @@ std::size_t InputFile::read_slow(MutableBytes dst)
         if (begin_ == end_ && !refill())
             break;
         std::size_t n = std::min(end_ - begin_, dst.size() - done);
-        std::memcpy(dst.data() + done, buffer_.get() + begin_, n);
+        std::memcpy(dst.data() + done, data_ + begin_, n);
         begin_ += n;
         done += n;
     }
@@ -107,6 +170,14 @@ std::size_t InputFile::read_slow(MutableBytes dst)
 
 void InputFile::seek(off_t offset)
 {
+    if (mapped_) {
+        // Windows start at multiples of the buffer size, which is a
+        // multiple of the page size.
+        unmap();
+        next_offset_ = offset - offset % static_cast<off_t>(file_buffer_size);
+        skip_ = static_cast<std::size_t>(offset - next_offset_);
+        return;
+    }
     if (sys::lseek(fd_.get(), offset, SEEK_SET) < 0)
         fail_errno("seek in", name_, errno);
     begin_ = end_ = 0;
@@ -114,6 +185,7 @@ void InputFile::seek(off_t offset)
 
 void InputFile::close()
 {
+    unmap();
     int fd = fd_.release();
     if (fd >= 0 && sys::close(fd) != 0)
         fail_errno("close", name_, errno);

@@ -44,6 +44,9 @@ private:
 class InputFile {
 public:
     InputFile() = default;
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    ~InputFile();
 
     // Opens an existing regular file for reading, without blocking on a
     // FIFO or device on the way. Returns 0, or the errno of the failure; a
@@ -58,7 +61,7 @@ public:
     std::size_t read(MutableBytes dst)
     {
         if (end_ - begin_ >= dst.size()) { // the common case: one record from the buffer
-            std::memcpy(dst.data(), buffer_.get() + begin_, dst.size());
+            std::memcpy(dst.data(), data_ + begin_, dst.size());
             begin_ += dst.size();
             return dst.size();
         }
@@ -71,7 +74,7 @@ public:
     Bytes next_block(std::size_t size, MutableBytes scratch)
     {
         if (end_ - begin_ >= size) {
-            Bytes view(buffer_.get() + begin_, size);
+            Bytes view(data_ + begin_, size);
             begin_ += size;
             return view;
         }
@@ -91,10 +94,19 @@ public:
 private:
     std::size_t read_slow(MutableBytes dst);
     bool refill();
+    bool map_next();
+    void unmap();
 
     Descriptor fd_;
     std::string name_;
     std::unique_ptr<std::uint8_t[]> buffer_;
+    // A regular file is read through a window mapped onto it: the bytes are
+    // the page cache's own, not a copy of them.
+    bool mapped_ = false;
+    off_t size_ = 0; // of the mapped file
+    off_t next_offset_ = 0; // where the next window starts
+    std::size_t skip_ = 0; // bytes of the next window before the offset sought
+    const std::uint8_t* data_ = nullptr; // the window, or the buffer
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };

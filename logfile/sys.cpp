@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace logfile::sys {
@@ -85,6 +86,16 @@ int flock(int fd, int operation)
 int fcntl(int fd, int command, int argument)
 {
     return ::fcntl(fd, command, argument);
+}
+
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset)
+{
+    return ::mmap(address, length, protection, flags, fd, offset);
+}
+
+int munmap(void* address, std::size_t length)
+{
+    return ::munmap(address, length);
 }
 
 } // namespace logfile::sys

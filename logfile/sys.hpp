@@ -26,5 +26,7 @@ int fchmod(int fd, mode_t mode);
 int fchown(int fd, uid_t owner, gid_t group);
 int flock(int fd, int operation);
 int fcntl(int fd, int command, int argument = 0);
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
+int munmap(void* address, std::size_t length);
 
 } // namespace logfile::sys

@@ -147,6 +147,7 @@ std::vector<int> errors_for(Call call)
     case Call::fsync:
     case Call::close: return {EIO, ENOSPC, EDQUOT};
     case Call::open: return {EACCES, EROFS, ENOSPC, EMFILE};
+    case Call::mmap: return {ENOMEM, EIO};
     case Call::link: return {EPERM, EOPNOTSUPP, EIO, EROFS};
     case Call::unlink:
     case Call::rename: return {EACCES, EROFS, EIO};

@@ -8,8 +8,11 @@
 
 namespace testing_support::fault {
 
-enum class Call { open, read, write, fsync, close, lseek, fstat, lstat, stat, unlink, link, rename, fchmod, fchown, flock, fcntl };
-inline constexpr std::size_t call_kinds = 16;
+enum class Call {
+    open, read, write, fsync, close, lseek, fstat, lstat, stat, unlink, link, rename, fchmod, fchown, flock, fcntl,
+    mmap, munmap,
+};
+inline constexpr std::size_t call_kinds = 18;
 const char* name(Call call);
 
 struct Plan {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +46,7 @@ bool fails(Call call)
 const char* name(Call call)
 {
     static const char* const names[] = {"open",   "read", "write",  "fsync",  "close",  "lseek", "fstat", "lstat",
-                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl"};
+                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl", "mmap", "munmap"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -170,6 +171,22 @@ int flock(int fd, int operation)
 int fcntl(int fd, int command, int argument)
 {
     return fails(Call::fcntl) ? -1 : ::fcntl(fd, command, argument);
+}
+
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset)
+{
+    return fails(Call::mmap) ? MAP_FAILED : ::mmap(address, length, protection, flags, fd, offset);
+}
+
+int munmap(void* address, std::size_t length)
+{
+    if (fails(Call::munmap)) {
+        const int error = errno;
+        ::munmap(address, length); // the window goes all the same: nothing is to leak
+        errno = error;
+        return -1;
+    }
+    return ::munmap(address, length);
 }
 
 } // namespace logfile::sys
