@@ -125,8 +125,12 @@ public:
 private:
     void check_room(std::size_t n) const
     {
-        if (n > sizeof buffer_ - size_)
-            throw LogError("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
+        if (n > sizeof buffer_ - size_) [[unlikely]]
+            too_long();
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] static void too_long()
+    {
+        throw LogError("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
     }
 
     char buffer_[192];
@@ -171,12 +175,18 @@ std::int32_t wrapping_sub(std::int32_t a, std::int32_t b)
 
 // The time as the pass uses it: with --minutes, cut to its whole minute of
 // the log's clock (0 stays 0, no time).
+constexpr std::int32_t seconds_per_minute_32 = static_cast<std::int32_t>(seconds_per_minute);
+
 std::int32_t used_time(std::int32_t time, bool whole_minutes)
 {
     if (!whole_minutes || time == 0)
         return time;
-    const std::int64_t t = time;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(t - floor_mod(clock_seconds(time), seconds_per_minute)));
+    // The shift is whole minutes, so the clock reading's seconds are those
+    // of `time` itself; the subtraction wraps as in 64 bits cut to 32.
+    static_assert(time_shift_seconds % seconds_per_minute == 0);
+    const std::int32_t r = time % seconds_per_minute_32;
+    const std::int32_t seconds = r < 0 ? r + seconds_per_minute_32 : r;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(seconds));
 }
 
 // The clock hour a time falls in, counted from 1970-01-01 00:00.
