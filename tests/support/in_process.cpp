@@ -24,13 +24,13 @@ std::string contents(const std::string& path)
 } // namespace
 
 InProcess run_in(const std::string& dir, logfile::Tool& tool, const logfile::ToolInfo& info,
-                 std::vector<std::string> args)
+                 std::vector<std::string> args, const std::string& input)
 {
     const std::string out_name = dir + ".out", err_name = dir + ".err";
     std::fflush(stdout);
     std::fflush(stderr);
     const int saved[3] = {::dup(0), ::dup(1), ::dup(2)};
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int in = ::open(input.empty() ? "/dev/null" : (dir + "/" + input).c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(in, 0);

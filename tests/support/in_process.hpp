@@ -14,7 +14,8 @@ struct InProcess {
     std::string out, err;
 };
 
+// `input`: a file in `dir` on standard input (empty: /dev/null).
 InProcess run_in(const std::string& dir, logfile::Tool& tool, const logfile::ToolInfo& info,
-                 std::vector<std::string> args);
+                 std::vector<std::string> args, const std::string& input = "");
 
 } // namespace testing_support
