@@ -129,8 +129,18 @@ bool InputFile::map_next()
         return false;
     const std::size_t length = static_cast<std::size_t>(std::min<off_t>(file_buffer_size, size_ - next_offset_));
     void* window = sys::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_.get(), next_offset_);
-    if (window == MAP_FAILED)
-        fail_errno("read", name_, errno);
+    if (window == MAP_FAILED) {
+        // A file system that cannot map the file, or no room to: read it
+        // from here on instead.
+        mapped_ = false;
+        if (!buffer_)
+            buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
+        data_ = buffer_.get();
+        if (sys::lseek(fd_.get(), next_offset_ + static_cast<off_t>(skip_), SEEK_SET) < 0)
+            fail_errno("seek in", name_, errno);
+        skip_ = 0;
+        return refill();
+    }
     data_ = static_cast<const std::uint8_t*>(window);
     next_offset_ += static_cast<off_t>(length);
     end_ = length;

@@ -204,7 +204,8 @@ void sweep(const std::vector<Family>& families)
                 ASSERT_TRUE(fired || r.status == 0) << r.err;
                 const auto after = snapshot(dir.path());
                 EXPECT_EQ(open_descriptors(), descriptors);
-                const bool must_succeed = plan.short_transfer || plan.error == EINTR;
+                // A log that cannot be mapped is read instead.
+                const bool must_succeed = plan.short_transfer || plan.error == EINTR || plan.call == Call::mmap;
                 if (r.status == 0) {
                     // A file left over once the result is in place must be named.
                     const auto extra = extra_files(after, result);
