@@ -88,12 +88,8 @@ public:
     {
         const std::size_t start = size_;
         text(t);
-        if (on_terminal) {
-            for (std::size_t i = start; i < size_; ++i) {
-                if (console::is_control_byte(static_cast<unsigned char>(buffer_[i])))
-                    buffer_[i] = '?';
-            }
-        }
+        if (on_terminal)
+            console::mask_controls(std::span<char>(buffer_ + start, size_ - start));
         return *this;
     }
     // As printf's "%Ns": blanks on the left up to `width` characters.

@@ -92,12 +92,8 @@ bool is_terminal(Stream s)
 std::string shown(Stream s, std::string_view log_text)
 {
     std::string text(log_text);
-    if (is_terminal(s)) {
-        for (char& c : text) {
-            if (is_control_byte(static_cast<unsigned char>(c)))
-                c = '?';
-        }
-    }
+    if (is_terminal(s))
+        mask_controls(text);
     return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@ bool is_terminal(Stream s);
 constexpr bool is_control_byte(unsigned char c)
 {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+// Each such byte of a log's text, in place, as "?".
+inline void mask_controls(std::span<char> text)
+{
+    for (char& c : text) {
+        if (is_control_byte(static_cast<unsigned char>(c)))
+            c = '?';
+    }
 }
 void write_log_text(Stream s, std::string_view log_text);
 

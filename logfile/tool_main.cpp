@@ -23,6 +23,21 @@ constexpr OptionSpec version_option{"version", 0, nullptr, "show the version and
 // getopt_long's return value for option k of the table that has no letter.
 constexpr int long_only_base = 0x100;
 
+// The program's options, then --help and --version.
+std::vector<OptionSpec> all_options(const ToolInfo& info)
+{
+    std::vector<OptionSpec> all(info.options.begin(), info.options.end());
+    all.push_back(help_option);
+    all.push_back(version_option);
+    return all;
+}
+
+// What getopt_long returns for option k of `all`.
+int code_of(const std::vector<OptionSpec>& all, std::size_t k)
+{
+    return all[k].letter ? all[k].letter : long_only_base + static_cast<int>(k);
+}
+
 std::string option_column(const OptionSpec& o)
 {
     std::string text = o.letter ? std::string("  -") + o.letter + ", " : std::string("      ");
@@ -58,10 +73,7 @@ void show_help(const ToolInfo& info)
 {
     std::string text = std::string("Usage: ") + info.name + " [OPTION]... " + info.operand + "\n" +
         wrapped(info.summary) + "\nOptions:\n";
-    std::vector<OptionSpec> all(info.options.begin(), info.options.end());
-    all.push_back(help_option);
-    all.push_back(version_option);
-    for (const OptionSpec& o : all) {
+    for (const OptionSpec& o : all_options(info)) {
         std::string left = option_column(o);
         left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
         text += left + o.help + "\n";
@@ -81,14 +93,11 @@ void show_help(const ToolInfo& info)
 // run ends here (help, version or a wrong command line) with `outcome`.
 std::optional<int> parse_options(int argc, char** argv, const ToolInfo& info, Tool& tool, Outcome& outcome)
 {
-    std::vector<OptionSpec> all(info.options.begin(), info.options.end());
-    all.push_back(help_option);
-    all.push_back(version_option);
+    const std::vector<OptionSpec> all = all_options(info);
     std::string letters = "+"; // stop at the first operand
     std::vector<option> table;
     for (std::size_t k = 0; k < all.size(); ++k) {
-        const int code = all[k].letter ? all[k].letter : long_only_base + static_cast<int>(k);
-        table.push_back({all[k].name, all[k].value ? required_argument : no_argument, nullptr, code});
+        table.push_back({all[k].name, all[k].value ? required_argument : no_argument, nullptr, code_of(all, k)});
         if (all[k].letter)
             letters += std::string(1, all[k].letter) + (all[k].value ? ":" : "");
     }
@@ -109,7 +118,7 @@ std::optional<int> parse_options(int argc, char** argv, const ToolInfo& info, To
             return std::nullopt;
         }
         std::size_t k = 0;
-        while (k < all.size() && (all[k].letter ? all[k].letter : long_only_base + static_cast<int>(k)) != code)
+        while (k < all.size() && code_of(all, k) != code)
             ++k;
         if (k == all.size() - 2) {
             show_help(info);
