@@ -81,7 +81,8 @@ void print(Stream s, const char* format, ...)
 void write(Stream s, std::string_view text)
 {
     switch_to(s);
-    std::fwrite(text.data(), 1, text.size(), file_of(s));
+    // One thread writes: the stream's lock is not needed.
+    fwrite_unlocked(text.data(), 1, text.size(), file_of(s));
 }
 
 bool is_terminal(Stream s)

@@ -81,6 +81,19 @@ public:
         return scratch.first(read_slow(scratch.first(size)));
     }
 
+    // As next_block, but a view holds every whole block that lies in the
+    // buffer: a scan can run over them without a call per block.
+    Bytes next_blocks(std::size_t size, MutableBytes scratch)
+    {
+        if (const std::size_t have = end_ - begin_; have >= size) {
+            const std::size_t n = have - have % size;
+            Bytes view(data_ + begin_, n);
+            begin_ += n;
+            return view;
+        }
+        return scratch.first(read_slow(scratch.first(size)));
+    }
+
     // The bytes read ahead and not handed out yet: a view from next_block
     // stays valid while the next call finds this many or more.
     std::size_t buffered() const { return end_ - begin_; }

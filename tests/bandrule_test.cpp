@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <regex>
@@ -142,6 +143,58 @@ TEST(Bandrule, ProgressCountsBothStationsInEachPass)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "100 qso read\r200 qso read\r100 qso read\r200 qso read\r");
     EXPECT_EQ(r.out, between_passes);
+}
+
+// The program keeps the run station's findings while it reads the log for
+// the other station, and reads on for the run station from where its room
+// ran out. Swapping the stations must swap the two halves of the output:
+// the run station's lines and the progress lines among them come where a
+// pass of their own would put them, however many there are.
+TEST(Bandrule, RunStationWithManyFindingsShowsAsAFirstPassWould)
+{
+    std::vector<Qso> qsos;
+    std::int32_t time = at("00:00:00");
+    int run_qsos = 0;
+    for (int i = 0; i < 60000; ++i) {
+        const bool run_station = i % 3 != 0;
+        // The run station changes band with every QSO, most of them too
+        // soon; the other station every 40th QSO.
+        const auto band = static_cast<std::uint8_t>(run_station ? 1 + run_qsos++ % 2 : 3 + (i / 120) % 2);
+        time += 100 + i % 7 * 60;
+        qsos.push_back({"C" + std::to_string(i), band, static_cast<std::uint8_t>(run_station ? 0 : other), time});
+    }
+    std::vector<Qso> swapped = qsos;
+    for (Qso& q : swapped)
+        q.flags ^= other;
+    const std::vector<std::string> options = {"--per-hour=20", "--summary"};
+
+    TempDir dir;
+    RunResult a = run_on(dir, qsos, options);
+    const std::string a_report = read_file(dir / "LOG.TMR");
+    RunOptions one_stream{.cwd = dir.path(), .one_stream = true};
+    RunResult a_one = run_program(bandrule_program, {"--per-hour=20", "--summary", "log"}, one_stream);
+    write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), make_records_v8(swapped)));
+    RunResult b_one = run_program(bandrule_program, {"--per-hour=20", "--summary", "log"}, one_stream);
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b_one.status, 0);
+
+    auto halves = [](const std::string& out) {
+        const std::size_t at = out.find(between_passes);
+        return std::pair(out.substr(0, at), out.substr(at + between_passes.size()));
+    };
+    auto renamed = [](std::string text, const char* from, const char* to) {
+        return std::regex_replace(text, std::regex(from), to);
+    };
+    const auto [a_first, a_second] = halves(a_one.out);
+    const auto [b_first, b_second] = halves(b_one.out);
+    EXPECT_NE(a_second.find("Band change 39999 "), std::string::npos) << "fewer band changes than meant";
+    EXPECT_TRUE(same_bytes(renamed(b_first, "Other station:", "Run station:"), a_second));
+    EXPECT_TRUE(same_bytes(renamed(b_second, "Run station:", "Other station:"), a_first));
+
+    // The report holds the screen's lines, both stations' in the same order.
+    std::string screen = a.out;
+    screen.erase(screen.find(between_passes), between_passes.size());
+    EXPECT_TRUE(same_bytes(as_report(screen), a_report));
 }
 
 TEST(Bandrule, NamesOfTheLogAndTheReport)
