@@ -211,6 +211,8 @@ int OutputFile::create(const std::string& name)
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
     used_ = 0;
+    write_behind_ = true;
+    written_ = 0;
     return 0;
 }
 
@@ -221,6 +223,7 @@ void OutputFile::adopt(int fd, const std::string& name)
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
     used_ = 0;
+    write_behind_ = false;
 }
 
 void OutputFile::write_all(Bytes data)
@@ -234,6 +237,11 @@ void OutputFile::write_all(Bytes data)
         }
         if (n == 0)
             fail_errno("write", name_, EIO);
+        // Only a hint: where it fails, the sync writes the data out and
+        // reports what went wrong.
+        if (write_behind_ && sys::sync_file_range(fd_.get(), written_, n, SYNC_FILE_RANGE_WRITE) != 0)
+            write_behind_ = false;
+        written_ += n;
         data = data.subspan(static_cast<std::size_t>(n));
     }
 }

@@ -186,6 +186,11 @@ private:
     std::string name_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t used_ = 0;
+    // A file this program creates is synced before it is put in place:
+    // each piece written goes to the disk at once, while the program goes
+    // on, and the sync has little left to wait for.
+    bool write_behind_ = false;
+    off_t written_ = 0;
 };
 
 } // namespace logfile

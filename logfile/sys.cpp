@@ -98,4 +98,9 @@ int munmap(void* address, std::size_t length)
     return ::munmap(address, length);
 }
 
+int sync_file_range(int fd, off_t offset, off_t count, unsigned flags)
+{
+    return ::sync_file_range(fd, offset, count, flags);
+}
+
 } // namespace logfile::sys

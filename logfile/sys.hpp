@@ -28,5 +28,6 @@ int flock(int fd, int operation);
 int fcntl(int fd, int command, int argument = 0);
 void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
 int munmap(void* address, std::size_t length);
+int sync_file_range(int fd, off_t offset, off_t count, unsigned flags);
 
 } // namespace logfile::sys

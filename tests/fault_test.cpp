@@ -152,6 +152,7 @@ std::vector<int> errors_for(Call call)
     case Call::close: return {EIO, ENOSPC, EDQUOT};
     case Call::open: return {EACCES, EROFS, ENOSPC, EMFILE};
     case Call::mmap: return {ENOMEM, EIO};
+    case Call::sync_file_range: return {EIO, ENOSPC};
     case Call::link: return {EPERM, EOPNOTSUPP, EIO, EROFS};
     case Call::unlink:
     case Call::rename: return {EACCES, EROFS, EIO};
@@ -204,8 +205,10 @@ void sweep(const std::vector<Family>& families)
                 ASSERT_TRUE(fired || r.status == 0) << r.err;
                 const auto after = snapshot(dir.path());
                 EXPECT_EQ(open_descriptors(), descriptors);
-                // A log that cannot be mapped is read instead.
-                const bool must_succeed = plan.short_transfer || plan.error == EINTR || plan.call == Call::mmap;
+                // A log that cannot be mapped is read instead; a file that
+                // cannot be written out early is written out when synced.
+                const bool must_succeed = plan.short_transfer || plan.error == EINTR || plan.call == Call::mmap ||
+                    plan.call == Call::sync_file_range;
                 if (r.status == 0) {
                     // A file left over once the result is in place must be named.
                     const auto extra = extra_files(after, result);

@@ -10,9 +10,9 @@ namespace testing_support::fault {
 
 enum class Call {
     open, read, write, fsync, close, lseek, fstat, lstat, stat, unlink, link, rename, fchmod, fchown, flock, fcntl,
-    mmap, munmap,
+    mmap, munmap, sync_file_range,
 };
-inline constexpr std::size_t call_kinds = 18;
+inline constexpr std::size_t call_kinds = 19;
 const char* name(Call call);
 
 struct Plan {

@@ -46,7 +46,7 @@ bool fails(Call call)
 const char* name(Call call)
 {
     static const char* const names[] = {"open",   "read", "write",  "fsync",  "close",  "lseek", "fstat", "lstat",
-                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl", "mmap", "munmap"};
+                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl", "mmap", "munmap", "sync_file_range"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -187,6 +187,11 @@ int munmap(void* address, std::size_t length)
         return -1;
     }
     return ::munmap(address, length);
+}
+
+int sync_file_range(int fd, off_t offset, off_t count, unsigned flags)
+{
+    return fails(Call::sync_file_range) ? -1 : ::sync_file_range(fd, offset, count, flags);
 }
 
 } // namespace logfile::sys
