@@ -99,6 +99,56 @@ inline std::size_t first_zero(std::uint64_t lo, std::uint64_t hi)
     return most;
 }
 
+// The `room` bytes at `p` as two little-endian words, zero behind them, and
+// back. Each is a few loads or stores of whole words, overlapping inside the
+// room and never touching a byte outside it: a word put together in memory
+// and read back at once would wait for the pieces to get there.
+template <std::size_t room>
+inline Mask load(const std::uint8_t* p)
+{
+    static_assert(room >= 1 && room <= most);
+    std::uint64_t lo = 0, hi = 0;
+    if constexpr (room >= 8) {
+        std::memcpy(&lo, p, 8);
+        if constexpr (room > 8) {
+            std::memcpy(&hi, p + room - 8, 8);
+            hi >>= 8 * (most - room); // the bytes it shares with `lo` go
+        }
+    } else if constexpr (room >= 4) {
+        std::uint32_t first = 0, last = 0;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + room - 4, 4);
+        lo = first | std::uint64_t{last} << 8 * (room - 4);
+    } else {
+        for (std::size_t i = 0; i < room; ++i)
+            lo |= std::uint64_t{p[i]} << 8 * i;
+    }
+    return {lo, hi};
+}
+
+template <std::size_t room>
+inline void store(std::uint8_t* p, Mask words)
+{
+    static_assert(room >= 1 && room <= most);
+    if constexpr (room >= 8) {
+        std::memcpy(p, &words.lo, 8);
+        if constexpr (room == most) {
+            std::memcpy(p + 8, &words.hi, 8);
+        } else if constexpr (room > 8) {
+            const std::uint64_t last = words.hi << 8 * (most - room) | words.lo >> 8 * (room - 8);
+            std::memcpy(p + room - 8, &last, 8);
+        }
+    } else if constexpr (room >= 4) {
+        const auto first = static_cast<std::uint32_t>(words.lo);
+        const auto last = static_cast<std::uint32_t>(words.lo >> 8 * (room - 4));
+        std::memcpy(p + room - 4, &last, 4);
+        std::memcpy(p, &first, 4);
+    } else {
+        for (std::size_t i = 0; i < room; ++i)
+            p[i] = static_cast<std::uint8_t>(words.lo >> 8 * i);
+    }
+}
+
 } // namespace short_text
 
 // put_text(to_block, to, get_text(from_block, from)) for rooms of at most 16
@@ -107,18 +157,17 @@ inline std::size_t first_zero(std::uint64_t lo, std::uint64_t hi)
 template <Field from, Field to>
 inline std::size_t copy_short_text(Bytes from_block, MutableBytes to_block)
 {
-    static_assert(from.room <= short_text::most && to.room <= short_text::most);
-    std::uint64_t src[2] = {0, 0}, dst[2] = {0, 0};
-    std::memcpy(src, from_block.data() + from.offset, from.room); // the bytes behind the room read as zero
-    std::memcpy(dst, to_block.data() + to.offset, to.room);
-    const std::size_t n = short_text::first_zero(src[0], src[1]);
-    const short_text::Mask copied = short_text::first_bytes(n < to.room ? n : to.room);
-    std::uint64_t nul[2] = {0, 0};
-    if (n < to.room)
-        reinterpret_cast<std::uint8_t*>(nul)[n] = 0xFF;
-    dst[0] = (src[0] & copied.lo) | (dst[0] & ~(copied.lo | nul[0]));
-    dst[1] = (src[1] & copied.hi) | (dst[1] & ~(copied.hi | nul[1]));
-    std::memcpy(to_block.data() + to.offset, dst, to.room);
+    using namespace short_text;
+    static_assert(from.room <= most && to.room <= most);
+    const Mask src = load<from.room>(from_block.data() + from.offset);
+    const Mask dst = load<to.room>(to_block.data() + to.offset);
+    const std::size_t n = first_zero(src.lo, src.hi);
+    // The text and its NUL, as far as the room goes: behind the source's
+    // room its words read as zero, so the NUL is there for a text that
+    // fills the source's room and not the other's.
+    const Mask copied = first_bytes(n < to.room ? n + 1 : to.room);
+    store<to.room>(to_block.data() + to.offset,
+                   {(src.lo & copied.lo) | (dst.lo & ~copied.lo), (src.hi & copied.hi) | (dst.hi & ~copied.hi)});
     return n;
 }
 

@@ -68,4 +68,42 @@ TEST(PutText, WritesTextAndNulOrCutsAtRoomNeverOutsideTheField)
     }
 }
 
+// The word-wise copy of the conversions against the plain text rule, for
+// every length of text and rooms on both sides of a word's size, the bytes
+// around and behind the text all different.
+template <std::size_t from_room, std::size_t to_room>
+void expect_copy_as_text_rule()
+{
+    constexpr Field from{3, from_room}, to{5, to_room};
+    for (std::size_t length = 0; length <= from_room; ++length) {
+        std::array<std::uint8_t, 24> source{}, expected{}, copied{};
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            source[i] = static_cast<std::uint8_t>(0x41 + i);
+            expected[i] = copied[i] = static_cast<std::uint8_t>(0x61 + i);
+        }
+        if (length < from_room)
+            source[from.offset + length] = 0;
+        put_text(expected, to, get_text(source, from));
+        const std::size_t n = copy_short_text<from, to>(source, copied);
+        SCOPED_TRACE(std::to_string(from_room) + " to " + std::to_string(to_room) + ", text of " + std::to_string(length));
+        EXPECT_EQ(n, length);
+        EXPECT_EQ(bytes_of(copied), bytes_of(expected));
+    }
+}
+
+TEST(CopyShortText, AsTheTextRuleForEveryRoomAndLength)
+{
+    expect_copy_as_text_rule<16, 14>();
+    expect_copy_as_text_rule<14, 16>();
+    expect_copy_as_text_rule<16, 16>();
+    expect_copy_as_text_rule<8, 5>();
+    expect_copy_as_text_rule<5, 8>();
+    expect_copy_as_text_rule<9, 3>();
+    expect_copy_as_text_rule<3, 9>();
+    expect_copy_as_text_rule<4, 7>();
+    expect_copy_as_text_rule<1, 15>();
+    expect_copy_as_text_rule<15, 1>();
+    expect_copy_as_text_rule<8, 8>();
+}
+
 } // namespace
