@@ -1,6 +1,6 @@
 #include "findings.hpp"
 
-#include <charconv>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -16,37 +16,47 @@ namespace bandrule {
 
 using namespace logfile;
 
-TimeText time_text(std::int32_t time)
-{
-    TimeText t{"  :  ", "  "};
-    if (time == 0)
-        return t;
-    const std::int64_t s = floor_mod(clock_seconds(time), seconds_per_day);
-    auto two_digits = [](char* at, std::int64_t v) {
-        at[0] = static_cast<char>('0' + v / 10);
-        at[1] = static_cast<char>('0' + v % 10);
-    };
-    two_digits(t.clock, s / seconds_per_hour);
-    two_digits(t.clock + 3, s / seconds_per_minute % 60);
-    two_digits(t.seconds, s % seconds_per_minute);
-    return t;
-}
-
 namespace {
 
-// The band's name; "ALL" for 0, the number for a band that has no name.
-std::string band_text(std::uint8_t band)
-{
-    if (band == 0)
-        return "ALL";
-    if (std::optional<std::string_view> name = band_name(band))
-        return std::string(*name);
-    return std::to_string(band);
-}
+// "00" to "99", for numbers shown two digits at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
 
-// A line put together piece by piece: a long log has many findings, and
-// formatting them with printf took most of the run's time. The longest line
-// (20-digit counts, a 16-byte call) fits the room with much to spare.
+// The band's name; "ALL" for 0, the number for a band that has no name.
+struct BandText {
+    char text[3];
+    std::uint8_t size;
+    std::string_view view() const { return {text, size}; }
+};
+constexpr std::array<BandText, 256> band_texts = [] {
+    std::array<BandText, 256> texts{};
+    for (std::size_t band = 0; band < texts.size(); ++band) {
+        BandText& t = texts[band];
+        std::string_view name = band == 0 ? "ALL" : "";
+        if (std::optional<std::string_view> metres = band_name(static_cast<std::uint8_t>(band)))
+            name = *metres;
+        if (!name.empty()) {
+            for (char c : name)
+                t.text[t.size++] = c;
+        } else {
+            for (std::size_t rest = band, div = band >= 100 ? 100 : band >= 10 ? 10 : 1; div != 0; div /= 10) {
+                t.text[t.size++] = static_cast<char>('0' + rest / div);
+                rest %= div;
+            }
+        }
+    }
+    return texts;
+}();
+
+// A line put together piece by piece, into a room that holds the longest
+// (20-digit counts, a 16-byte call) with much to spare. A long log has many
+// findings: formatting them with printf took most of the run's time.
 class Line {
 public:
     // The room is left as it is: the bytes beyond size_ are never read.
@@ -59,13 +69,19 @@ public:
         size_ += t.size();
         return *this;
     }
-    // A text from the log, as the screen is to show it.
-    Line& log_text(std::string_view t, bool on_terminal)
+    // A text from the log (a call), as the screen is to show it. Its whole
+    // room is copied, whatever the length: one move instead of a loop.
+    Line& log_text(Bytes field, bool on_terminal)
     {
-        const std::size_t start = size_;
-        text(t);
+        using namespace short_text;
+        constexpr std::size_t room = 16;
+        check_room(room);
+        const Mask words = load<room>(field.data());
+        store<room>(reinterpret_cast<std::uint8_t*>(buffer_ + size_), words);
+        const std::size_t n = first_zero(words.lo, words.hi);
         if (on_terminal)
-            console::mask_controls(std::span<char>(buffer_ + start, size_ - start));
+            console::mask_controls(std::span<char>(buffer_ + size_, n));
+        size_ += n;
         return *this;
     }
     // As printf's "%Ns": blanks on the left up to `width` characters.
@@ -83,15 +99,37 @@ public:
     Line& number(std::uint64_t v, std::size_t width)
     {
         char digits[20];
-        char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        return right({digits, static_cast<std::size_t>(end - digits)}, width);
+        char* at = digits + sizeof digits;
+        while (v >= 100) {
+            at -= 2;
+            std::memcpy(at, &digit_pairs[2 * (v % 100)], 2);
+            v /= 100;
+        }
+        if (v >= 10) {
+            at -= 2;
+            std::memcpy(at, &digit_pairs[2 * v], 2);
+        } else {
+            *--at = static_cast<char>('0' + v);
+        }
+        return right({at, static_cast<std::size_t>(digits + sizeof digits - at)}, width);
     }
     // As "%s:%s" of `clock_text` and `seconds_text`.
     Line& time(std::int32_t t)
     {
-        const TimeText tt = time_text(t);
-        return text({tt.clock, sizeof tt.clock - 1}).text(":").text({tt.seconds, sizeof tt.seconds - 1});
+        if (t == 0)
+            return text("  :  :  ");
+        // The seconds of the day, with 32-bit divisions: the hours,
+        // minutes and seconds of every line cost less so.
+        const auto s = static_cast<std::uint32_t>(floor_mod(clock_seconds(t), seconds_per_day));
+        char hhmmss[8] = {0, 0, ':', 0, 0, ':', 0, 0};
+        std::memcpy(hhmmss, &digit_pairs[2 * (s / 3600)], 2);
+        std::memcpy(hhmmss + 3, &digit_pairs[2 * (s / 60 % 60)], 2);
+        std::memcpy(hhmmss + 6, &digit_pairs[2 * (s % 60)], 2);
+        return text({hhmmss, sizeof hhmmss});
     }
+    // Back to the first `size` bytes.
+    void cut(std::size_t size) { size_ = size; }
+    std::size_t size() const { return size_; }
     std::string_view view() const { return {buffer_, size_}; }
 
 private:
@@ -122,41 +160,47 @@ void show_progress(std::uint64_t records)
     console::write(console::Stream::err, Line().number(records, 3).text(" qso read\r").view());
 }
 
-void Report::both(std::string_view screen, std::string_view report)
+void Report::line(std::string_view screen, std::size_t shared, std::string_view report_tail)
 {
     console::write(console::Stream::out, screen);
-    if (!report.empty() && report.back() == '\n') {
-        file_.write(as_bytes(report.substr(0, report.size() - 1)));
-        file_.write(as_bytes("\r\n"));
-    } else {
-        file_.write(as_bytes(report));
-    }
+    file_.write(as_bytes(screen.substr(0, shared)));
+    file_.write(as_bytes(report_tail));
+    file_.write(as_bytes("\r\n"));
+}
+
+void Report::both(std::string_view screen_line)
+{
+    line(screen_line, screen_line.size() - 1, "");
 }
 
 void Report::band_change(const BandChange& change)
 {
     if (change.hour_before.changes != 0)
         crowded_hour(change.hour_before);
-    const std::string_view call = get_text(change.call, Field{0, change.call.size()});
+    const Bytes call(change.call);
     const bool terminal = console::is_terminal(console::Stream::out);
     if (change.too_soon) {
-        const Line violation = Line().text("VIOLATION: earliest start time: ").time(change.earliest);
-        both(violation.view(), violation.view());
-        const Line worked_at = Line().text(" worked at ").time(change.time).text("\n");
-        both(Line().text(" ").log_text(call, terminal).text(worked_at.view()).view(),
-             Line().text(" ").text(call).text(worked_at.view()).view());
+        // "VIOLATION: earliest start time: %s:%s %s worked at %s:%s\n"
+        Line screen;
+        screen.text("VIOLATION: earliest start time: ").time(change.earliest).text(" ");
+        const std::size_t shared = screen.size();
+        screen.log_text(call, terminal).text(" worked at ").time(change.time).text("\n");
+        Line report;
+        report.log_text(call, false).text(" worked at ").time(change.time);
+        line(screen.view(), shared, report.view());
     }
 
     // "Band change %4u   QSO: %4u   %s:%s  %3s  %s\n" on the screen; the
     // report does not pad the band name.
-    const std::string name = band_text(change.band);
+    const std::string_view name = band_texts[change.band].view();
     Line screen;
     screen.text("Band change ").number(change.number, 4).text("   QSO: ").number(change.qso, 4).text("   ");
     screen.time(change.period_start).text("  ");
-    Line report = screen;
+    const std::size_t shared = screen.size();
     screen.right(name, 3).text("  ").log_text(call, terminal).text("\n");
-    report.text(name).text("  ").text(call).text("\n");
-    both(screen.view(), report.view());
+    Line report;
+    report.text(name).text("  ").log_text(call, false);
+    line(screen.view(), shared, report.view());
 }
 
 void Report::crowded_hour(const CrowdedHour& hour)
@@ -165,7 +209,7 @@ void Report::crowded_hour(const CrowdedHour& hour)
     char line[128];
     std::snprintf(line, sizeof line, "VIOLATION: %" PRIu64 " band changes in the hour from %04d-%02u-%02u %02u:00:00, limit %u\n",
                   hour.changes, shown_year(c.year), c.month, c.day, c.hour, hour_limit_.value_or(0));
-    both(line, line);
+    both(line);
 }
 
 void Report::summary(Station station, std::uint64_t qsos, std::uint64_t changes, std::uint64_t violations)
@@ -173,7 +217,7 @@ void Report::summary(Station station, std::uint64_t qsos, std::uint64_t changes,
     char line[160];
     std::snprintf(line, sizeof line, "%s station: %" PRIu64 " QSOs, %" PRIu64 " band changes, %" PRIu64 " violations\n",
                   station == Station::other ? "Other" : "Run", qsos, changes, violations);
-    both(line, line);
+    both(line);
 }
 
 } // namespace bandrule

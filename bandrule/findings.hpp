@@ -13,14 +13,6 @@ namespace bandrule {
 
 enum class Station { run, other };
 
-// The time of day that a log's `time` stands for, as "hh:mm" and "ss";
-// blanks for a time of 0, which means no time at all.
-struct TimeText {
-    char clock[6];
-    char seconds[3];
-};
-TimeText time_text(std::int32_t time);
-
 // A clock hour with more band changes than the limit; none where `changes`
 // is 0.
 struct CrowdedHour {
@@ -56,8 +48,11 @@ public:
     void summary(Station station, std::uint64_t qsos, std::uint64_t changes, std::uint64_t violations);
 
 private:
-    // A piece of a line, or a line ending in "\n".
-    void both(std::string_view screen, std::string_view report);
+    // A line: `screen` on the screen; in the report, its first `shared`
+    // bytes, then `report_tail`, then CR LF.
+    void line(std::string_view screen, std::size_t shared, std::string_view report_tail);
+    // A line, the same in the report but for its line end.
+    void both(std::string_view screen_line);
 
     logfile::OutputFile& file_;
     std::optional<unsigned> hour_limit_;
