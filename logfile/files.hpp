@@ -164,19 +164,20 @@ public:
     int fd() const { return fd_.get(); }
 
 private:
-    // A record is a few dozen bytes, written a million times: word-sized
-    // moves cost less than a call to memcpy with a size it must examine.
+    // A record is a few dozen bytes, written a million times: a few moves of
+    // 16 bytes, the last of them overlapping the one before, cost less than
+    // a call to memcpy with a size it must examine.
     static void copy_small(std::uint8_t* to, Bytes data)
     {
-        if (data.size() > 64) {
-            std::memcpy(to, data.data(), data.size());
+        const std::uint8_t* from = data.data();
+        const std::size_t n = data.size();
+        if (n > 64 || n < 16) {
+            std::memcpy(to, from, n);
             return;
         }
-        std::size_t i = 0;
-        for (; i + 8 <= data.size(); i += 8)
-            std::memcpy(to + i, data.data() + i, 8);
-        for (; i < data.size(); ++i)
-            to[i] = data[i];
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
     }
 
     void write_slow(Bytes data);
