@@ -61,6 +61,7 @@ row() {
 
 "$make_log" big.bin 1000000
 "$make_log" small.bin 10000
+"$make_log" flat.bin 1000000 one-band
 cp big.bin big8.bin && "$sink" big8 >/dev/null 2>&1 && mv big8.bin big7.keep
 cp small.bin small8.bin && "$sink" small8 >/dev/null 2>&1 && mv small8.bin small7.keep
 rm -f big8.old small8.old
@@ -75,6 +76,7 @@ cp big.bin BIG.BIN
 row bandrule : "cat >/dev/null" -- cat big.bin -- "$bandrule" big
 row "bandrule, all options" : "cat >/dev/null" -- cat big.bin -- \
   "$bandrule" --period-start=first-qso --min-period=600 --minutes --per-hour=8 --summary big
+row "bandrule, one band" : "cat >/dev/null" -- cat flat.bin -- "$bandrule" flat
 row "logdump --format=csv" : "cat >/dev/null" -- cat big.bin -- "$logdump" --format=csv big.bin
 
 echo

@@ -1,7 +1,8 @@
 // Writes a version 8 contest log of made-up but plausible QSOs: two
 // stations, band changes (some of them too quick), and a few QSOs that carry
 // the station's own call as a deletion mark. The same arguments always give
-// the same bytes.
+// the same bytes. With "one-band", every QSO is on 20 m: a log with no band
+// change, which shows what a scan of the records alone costs.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -75,7 +76,7 @@ struct Station {
     std::uint32_t qsos_left_on_band;
 };
 
-void write_sample(const std::string& name, std::uint64_t records)
+void write_sample(const std::string& name, std::uint64_t records, bool one_band)
 {
     Replacement sample;
     if (int error = sample.create(name))
@@ -100,7 +101,7 @@ void write_sample(const std::string& name, std::uint64_t records)
         QsoRecordV8 r{};
         put_text(r, record_v8::call, dice.roll(97) == 0 ? std::string(own_call) : random_call(dice));
         put_text(r, record_v8::text16, "599");
-        store_u8(r, record_v8::band, st.band);
+        store_u8(r, record_v8::band, one_band ? 4 : st.band);
         store_u8(r, record_v8::mode, 1);
         store_u8(r, record_v8::flags, which == 1 ? record_v8::other_station_flag : 0);
         store_u16le(r, record_v8::opaque28, static_cast<std::uint16_t>(1 + dice.roll(40)));
@@ -116,12 +117,13 @@ void write_sample(const std::string& name, std::uint64_t records)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fputs("usage: make-sample-log FILE [RECORDS]\n", stderr);
+    const bool one_band = argc == 4 && std::string(argv[3]) == "one-band";
+    if (argc < 2 || argc > 4 || (argc == 4 && !one_band)) {
+        std::fputs("usage: make-sample-log FILE [RECORDS [one-band]]\n", stderr);
         return 2;
     }
     std::uint64_t records = 250;
-    if (argc == 3) {
+    if (argc >= 3) {
         char* end = nullptr;
         records = std::strtoull(argv[2], &end, 10);
         if (*argv[2] == '\0' || *end != '\0') {
@@ -130,7 +132,7 @@ int main(int argc, char** argv)
         }
     }
     try {
-        write_sample(argv[1], records);
+        write_sample(argv[1], records, one_band);
     } catch (const LogError& e) {
         std::fprintf(stderr, "make-sample-log: %s\n", e.what());
         return 1;
