@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -237,13 +239,48 @@ void OutputFile::write_all(Bytes data)
         }
         if (n == 0)
             fail_errno("write", name_, EIO);
-        // Only a hint: where it fails, the sync writes the data out and
-        // reports what went wrong.
-        if (write_behind_ && sys::sync_file_range(fd_.get(), written_, n, SYNC_FILE_RANGE_WRITE) != 0)
-            write_behind_ = false;
-        written_ += n;
+        written(static_cast<std::size_t>(n));
         data = data.subspan(static_cast<std::size_t>(n));
     }
+}
+
+void OutputFile::write_gathered(std::span<const Bytes> blocks)
+{
+    flush();
+    std::array<iovec, 256> pieces;
+    while (!blocks.empty()) {
+        std::size_t count = 0;
+        for (; count < pieces.size() && count < blocks.size(); ++count)
+            pieces[count] = {const_cast<std::uint8_t*>(blocks[count].data()), blocks[count].size()};
+        // What is left after a short write goes in the next round.
+        ssize_t n = sys::writev(fd_.get(), pieces.data(), static_cast<int>(count));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail_errno("write", name_, errno);
+        }
+        written(static_cast<std::size_t>(n));
+        std::size_t done = static_cast<std::size_t>(n);
+        while (!blocks.empty() && done >= blocks.front().size()) {
+            done -= blocks.front().size();
+            blocks = blocks.subspan(1);
+        }
+        if (done != 0) {
+            write_all(blocks.front().subspan(done));
+            blocks = blocks.subspan(1);
+        } else if (n == 0 && !blocks.empty() && !blocks.front().empty()) {
+            fail_errno("write", name_, EIO);
+        }
+    }
+}
+
+void OutputFile::written(std::size_t n)
+{
+    // Only a hint: where it fails, the sync writes the data out and
+    // reports what went wrong.
+    if (write_behind_ && sys::sync_file_range(fd_.get(), written_, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE) != 0)
+        write_behind_ = false;
+    written_ += static_cast<off_t>(n);
 }
 
 void OutputFile::write_slow(Bytes data)

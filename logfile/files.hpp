@@ -144,17 +144,10 @@ public:
         }
         write_slow(data);
     }
-    // The same, for a large block that would only be copied into the buffer
-    // to be written out: it goes to the file from where it lies.
-    void write_through(Bytes data)
-    {
-        if (data.size() < file_buffer_size / 16) {
-            write(data);
-            return;
-        }
-        flush();
-        write_all(data);
-    }
+    // The same for many blocks, in order, each written from where it lies:
+    // blocks that would only be copied into the buffer to be written out
+    // are not copied at all.
+    void write_gathered(std::span<const Bytes> blocks);
     void flush();
     // Flushes and asks the system to put the data on the disk.
     void sync();
@@ -182,6 +175,7 @@ private:
 
     void write_slow(Bytes data);
     void write_all(Bytes data);
+    void written(std::size_t n);
 
     Descriptor fd_;
     std::string name_;

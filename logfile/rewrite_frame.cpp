@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "files.hpp"
 #include "log_error.hpp"
@@ -150,16 +151,24 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     std::uint64_t count = 0;
     std::size_t fragment = 0;
     // Records kept as they were read, one after another in the read buffer,
-    // are written from there as one piece.
+    // make a run; the runs are written from there, many in one call, before
+    // the buffer is read into again.
+    std::vector<Bytes> runs;
     Bytes run;
-    auto write_run = [&] {
+    auto end_run = [&] {
         if (!run.empty())
-            out.file().write_through(run);
+            runs.push_back(run);
         run = {};
+    };
+    auto write_runs = [&] {
+        end_run();
+        if (!runs.empty())
+            out.file().write_gathered(runs);
+        runs.clear();
     };
     for (;;) {
         if (in.buffered() < record_size)
-            write_run(); // the next read refills the buffer
+            write_runs(); // the next read refills the buffer
         Bytes record = in.next_block(record_size, scratch);
         if (record.size() < record_size) {
             fragment = record.size();
@@ -174,16 +183,16 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
             if (in_buffer && (run.empty() || run.data() + run.size() == record.data())) {
                 run = Bytes(run.empty() ? record.data() : run.data(), run.size() + record.size());
             } else {
-                write_run();
+                write_runs();
                 out.file().write(*kept);
             }
         } else {
-            write_run();
+            end_run();
         }
         if (!count_first)
             ++count;
     }
-    write_run();
+    write_runs();
 
     // The new log is complete and on the disk before any line claims success.
     out.file().sync();

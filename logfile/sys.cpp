@@ -23,6 +23,11 @@ ssize_t write(int fd, const void* data, std::size_t size)
     return ::write(fd, data, size);
 }
 
+ssize_t writev(int fd, const iovec* pieces, int count)
+{
+    return ::writev(fd, pieces, count);
+}
+
 int fsync(int fd)
 {
     return ::fsync(fd);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@ namespace logfile::sys {
 int open(const char* path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, std::size_t size);
 ssize_t write(int fd, const void* data, std::size_t size);
+ssize_t writev(int fd, const iovec* pieces, int count);
 int fsync(int fd);
 int close(int fd);
 off_t lseek(int fd, off_t offset, int whence);

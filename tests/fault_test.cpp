@@ -147,7 +147,8 @@ std::vector<int> errors_for(Call call)
 {
     switch (call) {
     case Call::read: return {EIO, EINTR};
-    case Call::write: return {EIO, ENOSPC, EDQUOT, EINTR};
+    case Call::write:
+    case Call::writev: return {EIO, ENOSPC, EDQUOT, EINTR};
     case Call::fsync:
     case Call::close: return {EIO, ENOSPC, EDQUOT};
     case Call::open: return {EACCES, EROFS, ENOSPC, EMFILE};
@@ -182,7 +183,7 @@ void sweep(const std::vector<Family>& families)
             for (int nth = 1; nth <= std::min(calls[kind], most_calls); ++nth) {
                 for (int error : errors_for(call))
                     plans.push_back({call, nth, error});
-                if (call == Call::read || call == Call::write)
+                if (call == Call::read || call == Call::write || call == Call::writev)
                     plans.push_back({call, nth, 0, true});
             }
             for (const fault::Plan& plan : plans) {

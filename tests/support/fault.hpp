@@ -10,9 +10,9 @@ namespace testing_support::fault {
 
 enum class Call {
     open, read, write, fsync, close, lseek, fstat, lstat, stat, unlink, link, rename, fchmod, fchown, flock, fcntl,
-    mmap, munmap, sync_file_range,
+    mmap, munmap, sync_file_range, writev,
 };
-inline constexpr std::size_t call_kinds = 19;
+inline constexpr std::size_t call_kinds = 20;
 const char* name(Call call);
 
 struct Plan {

@@ -5,8 +5,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "fault.hpp"
 #include "sys.hpp"
@@ -46,7 +48,7 @@ bool fails(Call call)
 const char* name(Call call)
 {
     static const char* const names[] = {"open",   "read", "write",  "fsync",  "close",  "lseek", "fstat", "lstat",
-                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl", "mmap", "munmap", "sync_file_range"};
+                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl", "mmap", "munmap", "sync_file_range", "writev"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -100,6 +102,27 @@ ssize_t write(int fd, const void* data, std::size_t size)
     if (fails(Call::write, half))
         return -1;
     return ::write(fd, data, half && size > 1 ? size / 2 : size);
+}
+
+ssize_t writev(int fd, const iovec* pieces, int count)
+{
+    bool half = false;
+    if (fails(Call::writev, half))
+        return -1;
+    if (!half)
+        return ::writev(fd, pieces, count);
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i)
+        total += pieces[i].iov_len;
+    // The first half of the bytes, wherever it ends.
+    std::vector<iovec> first(pieces, pieces + count);
+    std::size_t left = total > 1 ? total / 2 : total;
+    int used = 0;
+    for (; used < count && left != 0; ++used) {
+        first[static_cast<std::size_t>(used)].iov_len = std::min(left, pieces[used].iov_len);
+        left -= first[static_cast<std::size_t>(used)].iov_len;
+    }
+    return ::writev(fd, first.data(), used);
 }
 
 int fsync(int fd)
