@@ -162,37 +162,43 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     };
     auto write_runs = [&] {
         end_run();
-        if (!runs.empty())
-            out.file().write_gathered(runs);
+        if (runs.empty())
+            return;
+        out.file().write_gathered(runs);
         runs.clear();
     };
     for (;;) {
-        if (in.buffered() < record_size)
-            write_runs(); // the next read refills the buffer
-        Bytes record = in.next_block(record_size, scratch);
-        if (record.size() < record_size) {
-            fragment = record.size();
+        // Every whole record in the buffer; one copied into `scratch` when
+        // it crosses the buffer's end.
+        const Bytes records = in.next_blocks(record_size, scratch);
+        if (records.size() < record_size) {
+            fragment = records.size();
             break;
         }
-        if (count_first)
-            ++count;
-        if (console::progress_due(count))
-            say(Stream::err, variant.progress, count);
-        if (std::optional<Bytes> kept = steps.record_step(record)) {
-            const bool in_buffer = kept->data() == record.data() && record.data() != scratch.data();
-            if (in_buffer && (run.empty() || run.data() + run.size() == record.data())) {
-                run = Bytes(run.empty() ? record.data() : run.data(), run.size() + record.size());
+        const bool in_buffer = records.data() != scratch.data();
+        for (std::size_t at = 0; at < records.size(); at += record_size) {
+            const Bytes record = records.subspan(at, record_size);
+            if (count_first)
+                ++count;
+            if (console::progress_due(count))
+                say(Stream::err, variant.progress, count);
+            if (std::optional<Bytes> kept = steps.record_step(record)) {
+                if (in_buffer && kept->data() == record.data() &&
+                    (run.empty() || run.data() + run.size() == record.data())) {
+                    run = Bytes(run.empty() ? record.data() : run.data(), run.size() + record.size());
+                } else {
+                    if (!run.empty() || !runs.empty()) [[unlikely]]
+                        write_runs(); // before this record, which is not among them
+                    out.file().write(*kept);
+                }
             } else {
-                write_runs();
-                out.file().write(*kept);
+                end_run();
             }
-        } else {
-            end_run();
+            if (!count_first)
+                ++count;
         }
-        if (!count_first)
-            ++count;
+        write_runs(); // the next read refills the buffer
     }
-    write_runs();
 
     // The new log is complete and on the disk before any line claims success.
     out.file().sync();
