@@ -55,10 +55,12 @@ public:
 
     // The output record is reused: behind a text's NUL it keeps what an
     // earlier record left there.
-    std::optional<Bytes> record_step(Bytes in) override
+    void records_step(Bytes records, NewRecords& out) override
     {
-        upgrade_record(in, record_);
-        return Bytes(record_);
+        for (std::size_t at = 0; at < records.size(); at += record_v7_size) {
+            upgrade_record(records.subspan(at, record_v7_size), record_);
+            out.put(record_);
+        }
     }
 
 private:

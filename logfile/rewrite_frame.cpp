@@ -101,6 +101,22 @@ void banner(const RewriteVariant& variant, BannerPlace place)
 
 } // namespace
 
+void NewRecords::end_run()
+{
+    if (!run_.empty())
+        runs_.push_back(run_);
+    run_ = {};
+}
+
+void NewRecords::write_runs()
+{
+    end_run();
+    if (runs_.empty())
+        return;
+    out_.write_gathered(runs_);
+    runs_.clear();
+}
+
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
                         RewriteSteps& steps)
 {
@@ -146,58 +162,35 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     out.file().write(*new_header);
 
     std::array<std::uint8_t, max_block_size> scratch{};
-    const bool count_first = variant.progress_count == ProgressCount::records_including_this_one;
     const std::size_t record_size = variant.input_record_size;
+    // The progress line comes before the record numbered `next_progress`
+    // (from 1), and shows it or the records before it.
+    const bool count_first = variant.progress_count == ProgressCount::records_including_this_one;
+    std::uint64_t next_progress = count_first ? console::progress_interval : 1;
     std::uint64_t count = 0;
     std::size_t fragment = 0;
-    // Records kept as they were read, one after another in the read buffer,
-    // make a run; the runs are written from there, many in one call, before
-    // the buffer is read into again.
-    std::vector<Bytes> runs;
-    Bytes run;
-    auto end_run = [&] {
-        if (!run.empty())
-            runs.push_back(run);
-        run = {};
-    };
-    auto write_runs = [&] {
-        end_run();
-        if (runs.empty())
-            return;
-        out.file().write_gathered(runs);
-        runs.clear();
-    };
+    NewRecords new_records(out.file());
     for (;;) {
         // Every whole record in the buffer; one copied into `scratch` when
         // it crosses the buffer's end.
-        const Bytes records = in.next_blocks(record_size, scratch);
+        Bytes records = in.next_blocks(record_size, scratch);
         if (records.size() < record_size) {
             fragment = records.size();
             break;
         }
-        const bool in_buffer = records.data() != scratch.data();
-        for (std::size_t at = 0; at < records.size(); at += record_size) {
-            const Bytes record = records.subspan(at, record_size);
-            if (count_first)
-                ++count;
-            if (console::progress_due(count))
-                say(Stream::err, variant.progress, count);
-            if (std::optional<Bytes> kept = steps.record_step(record)) {
-                if (in_buffer && kept->data() == record.data() &&
-                    (run.empty() || run.data() + run.size() == record.data())) {
-                    run = Bytes(run.empty() ? record.data() : run.data(), run.size() + record.size());
-                } else {
-                    if (!run.empty() || !runs.empty()) [[unlikely]]
-                        write_runs(); // before this record, which is not among them
-                    out.file().write(*kept);
-                }
-            } else {
-                end_run();
+        new_records.records_from(records.data() != scratch.data());
+        while (!records.empty()) {
+            if (count + 1 == next_progress) {
+                say(Stream::err, variant.progress, count_first ? next_progress : count);
+                next_progress += console::progress_interval;
             }
-            if (!count_first)
-                ++count;
+            const std::uint64_t before_progress = next_progress - 1 - count;
+            const std::size_t n = std::min<std::uint64_t>(records.size() / record_size, before_progress);
+            steps.records_step(records.first(n * record_size), new_records);
+            records = records.subspan(n * record_size);
+            count += n;
         }
-        write_runs(); // the next read refills the buffer
+        new_records.write_runs(); // the next read moves the buffer on
     }
 
     // The new log is complete and on the disk before any line claims success.

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bytes.hpp"
 #include "console.hpp"
+#include "files.hpp"
 #include "log_names.hpp"
 #include "outcome.hpp"
 
@@ -55,16 +57,60 @@ struct RewriteVariant {
     bool report_replacement; // "Modified file in" and "Original file in"
 };
 
-// What a program does to the header and the records. A step gets a block
-// for the duration of the call and returns the block to be written.
+// Where a step puts the records of the new log, in order. A record kept as
+// it was read goes out from where it lies: the runs of them between two
+// dropped records are written many in one call, before the read buffer
+// moves on. A record the step builds is copied into the write buffer.
+class NewRecords {
+public:
+    explicit NewRecords(OutputFile& out) : out_(out) {}
+
+    // A record handed to the step, unchanged.
+    void keep(Bytes record)
+    {
+        if (!in_read_buffer_) {
+            put(record);
+        } else if (!run_.empty() && run_.data() + run_.size() == record.data()) {
+            run_ = Bytes(run_.data(), run_.size() + record.size());
+        } else {
+            end_run();
+            run_ = record;
+        }
+    }
+    // A record of the step's own, which may change once this returns.
+    void put(Bytes record)
+    {
+        if (!run_.empty() || !runs_.empty()) [[unlikely]]
+            write_runs(); // they come before it
+        out_.write(record);
+    }
+
+    // For the frame: where the next records lie, and the end of the
+    // buffer they lie in.
+    void records_from(bool read_buffer) { in_read_buffer_ = read_buffer; }
+    void write_runs();
+
+private:
+    void end_run();
+
+    OutputFile& out_;
+    bool in_read_buffer_ = false;
+    Bytes run_;
+    std::vector<Bytes> runs_;
+};
+
+// What a program does to the header and the records.
 class RewriteSteps {
 public:
     virtual ~RewriteSteps() = default;
     // The output header, or nothing when the step refuses the log; the step
     // has then printed why.
     virtual std::optional<Bytes> header_step(Bytes header, const LogFileNames& names) = 0;
-    // The output record, or nothing when the record is dropped.
-    virtual std::optional<Bytes> record_step(Bytes record) = 0;
+    // Whole records of the log, in file order (the block lasts for the
+    // call): each one goes to `out`, kept or built anew, or is dropped. A
+    // large log comes in runs of up to a hundred records, so that a step
+    // loops over them in code of its own.
+    virtual void records_step(Bytes records, NewRecords& out) = 0;
     // Lines of the program's own after the final count.
     virtual void report_step(const LogFileNames&) {}
 };

@@ -66,13 +66,15 @@ public:
         return Bytes(header_);
     }
 
-    std::optional<Bytes> record_step(Bytes record) override
+    void records_step(Bytes records, NewRecords& out) override
     {
-        if (matcher_->matches(record, record_v8::call)) {
-            ++removed_;
-            return std::nullopt;
+        for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
+            const Bytes record = records.subspan(at, record_v8_size);
+            if (matcher_->matches(record, record_v8::call))
+                ++removed_;
+            else
+                out.keep(record);
         }
-        return record;
     }
 
     void report_step(const LogFileNames& names) override

@@ -77,13 +77,18 @@ public:
 
     // The output record is reused: behind a text's NUL it keeps what an
     // earlier record left there.
-    std::optional<Bytes> record_step(Bytes in) override
+    // The output record is reused: behind a text's NUL it keeps what an
+    // earlier record left there.
+    void records_step(Bytes records, NewRecords& out) override
     {
-        texts_cut_ += carry_down<record_pairs>(in, record_);
-        const std::uint8_t own_mode = load_u8(in, record_v8::mode);
-        const std::uint8_t mode = header_mode_ ? *header_mode_ : own_mode == 0 ? 1 : own_mode;
-        store_u8(record_, record_v7::band_mode, record_v7::with_mode(load_u8(record_, record_v7::band_mode), mode));
-        return Bytes(record_);
+        for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
+            const Bytes in = records.subspan(at, record_v8_size);
+            texts_cut_ += carry_down<record_pairs>(in, record_);
+            const std::uint8_t own_mode = load_u8(in, record_v8::mode);
+            const std::uint8_t mode = header_mode_ ? *header_mode_ : own_mode == 0 ? 1 : own_mode;
+            store_u8(record_, record_v7::band_mode, record_v7::with_mode(load_u8(record_, record_v7::band_mode), mode));
+            out.put(record_);
+        }
     }
 
     void report_step(const LogFileNames&) override
