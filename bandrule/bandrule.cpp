@@ -90,6 +90,58 @@ ReadEnd read_records(InputFile& log, std::uint64_t first, Take&& take)
     }
 }
 
+// Both stations' lines: the other station's, then the run station's, as
+// two reads of the log would give them, one for each station, down to the
+// progress lines. One read serves both: the run station's changes are kept
+// until the other station's lines are out.
+void check_log(InputFile& log, Report& lines, const Rules& rules)
+{
+    using console::Stream;
+    BandCheck check(rules);
+    std::vector<BandChange> kept;
+    kept.reserve(kept_changes);
+    std::optional<std::uint64_t> run_resumes; // after this many records, when the room ran out
+    const ReadEnd end = read_records(log, 0, [&](Bytes records, std::uint64_t before) {
+        // At most one band change in each record.
+        if (!run_resumes && kept.capacity() - kept.size() < records.size() / record_v8_size) {
+            run_resumes = before;
+            check.pause(Station::run);
+        }
+        check.scan(records, before, [&](Station station, const BandChange& c) {
+            if (station == Station::other)
+                lines.band_change(c);
+            else
+                kept.push_back(c);
+        });
+    });
+    check.finish(Station::other, lines);
+    if (end.fragment != 0)
+        console::say_fragment(end.fragment);
+
+    console::write(Stream::out, "\nNow again for run station\n\n");
+    // The progress lines of the second read go where they would come in it.
+    std::uint64_t progress_shown = 0;
+    auto progress_up_to = [&](std::uint64_t records) {
+        for (std::uint64_t next = progress_shown + console::progress_interval; next <= records;
+             next += console::progress_interval)
+            show_progress(next);
+        progress_shown = records - records % console::progress_interval;
+    };
+    for (const BandChange& c : kept) {
+        progress_up_to(c.record);
+        lines.band_change(c);
+    }
+    progress_up_to(run_resumes.value_or(end.records));
+    if (run_resumes) {
+        check.pause(Station::other);
+        check.resume(Station::run);
+        read_records(log, *run_resumes, [&](Bytes records, std::uint64_t before) {
+            check.scan(records, before, [&](Station, const BandChange& c) { lines.band_change(c); });
+        });
+    }
+    check.finish(Station::run, lines);
+}
+
 } // namespace
 
 namespace {
@@ -168,52 +220,7 @@ Outcome Bandrule::run(const std::optional<std::string>& argument)
     }
     Report lines(report.file(), rules_.per_hour);
 
-    // The other station's lines come first, then the run station's: one
-    // read gives both, the run station's changes kept to be shown later.
-    BandCheck check(rules_);
-    std::vector<BandChange> kept;
-    kept.reserve(kept_changes);
-    std::optional<std::uint64_t> run_resumes; // after this many records, when the room ran out
-    const ReadEnd end = read_records(log, 0, [&](Bytes records, std::uint64_t before) {
-        // At most one band change in each record.
-        if (!run_resumes && kept.capacity() - kept.size() < records.size() / record_v8_size) {
-            run_resumes = before;
-            check.pause(Station::run);
-        }
-        check.scan(records, before, [&](Station station, const BandChange& c) {
-            if (station == Station::other)
-                lines.band_change(c);
-            else
-                kept.push_back(c);
-        });
-    });
-    check.finish(Station::other, lines);
-    if (end.fragment != 0)
-        console::say_fragment(end.fragment);
-
-    // The run station's lines, with the progress lines of a second read
-    // where they would come in it.
-    console::write(Stream::out, "\nNow again for run station\n\n");
-    std::uint64_t progress_shown = 0;
-    auto progress_up_to = [&](std::uint64_t records) {
-        for (std::uint64_t next = progress_shown + console::progress_interval; next <= records;
-             next += console::progress_interval)
-            show_progress(next);
-        progress_shown = records - records % console::progress_interval;
-    };
-    for (const BandChange& c : kept) {
-        progress_up_to(c.record);
-        lines.band_change(c);
-    }
-    progress_up_to(run_resumes.value_or(end.records));
-    if (run_resumes) {
-        check.pause(Station::other);
-        check.resume(Station::run);
-        read_records(log, *run_resumes, [&](Bytes records, std::uint64_t before) {
-            check.scan(records, before, [&](Station, const BandChange& c) { lines.band_change(c); });
-        });
-    }
-    check.finish(Station::run, lines);
+    check_log(log, lines, rules_);
 
     console::check_standard_output();
     report.finish(copy_mode(log_status));
