@@ -94,10 +94,6 @@ public:
         return scratch.first(read_slow(scratch.first(size)));
     }
 
-    // The bytes read ahead and not handed out yet: a view from next_block
-    // stays valid while the next call finds this many or more.
-    std::size_t buffered() const { return end_ - begin_; }
-
     void seek(off_t offset);
     void close();
 

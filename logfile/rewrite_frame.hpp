@@ -85,8 +85,8 @@ public:
         out_.write(record);
     }
 
-    // For the frame: where the next records lie, and the end of the
-    // buffer they lie in.
+    // For the frame: whether the next records lie in the read buffer (or in
+    // a copy of one that crossed its end); and the end of that buffer.
     void records_from(bool read_buffer) { in_read_buffer_ = read_buffer; }
     void write_runs();
 
