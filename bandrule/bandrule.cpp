@@ -14,6 +14,7 @@
 #include "log_names.hpp"
 #include "log_v8.hpp"
 #include "new_file.hpp"
+#include "record_runs.hpp"
 #include "sys.hpp"
 
 namespace bandrule {
@@ -57,37 +58,22 @@ using namespace logfile;
 // goes on from that record in a second read. A contest log's fit many times.
 constexpr std::size_t kept_changes = (std::size_t{1} << 20) / sizeof(BandChange);
 
-struct ReadEnd {
-    std::uint64_t records; // whole records, counted from the first
-    std::size_t fragment; // bytes after the last of them
-};
-
 // Reads the records from the one after `first` on, with a progress line
 // before every 100th record of the log, and hands them to
-// `take(records, records_before)` in runs of whole records.
+// `take(records, records_before)` in runs of whole records. Returns the
+// runs at their end: the records read and the bytes after them.
 template <class Take>
-ReadEnd read_records(InputFile& log, std::uint64_t first, Take&& take)
+RecordRuns read_records(InputFile& log, std::uint64_t first, Take&& take)
 {
     log.seek(static_cast<off_t>(header_v8_size + first * record_v8_size));
-    QsoRecordV8 scratch{};
-    std::uint64_t read = first;
-    std::uint64_t before_progress = console::progress_interval - 1 - first % console::progress_interval;
-    for (;;) {
-        Bytes records = log.next_blocks(record_v8_size, scratch);
-        if (records.size() < record_v8_size)
-            return {read, records.size()};
-        while (!records.empty()) {
-            if (before_progress == 0) {
-                before_progress = console::progress_interval;
-                show_progress(read + 1);
-            }
-            const std::size_t count = std::min<std::uint64_t>(records.size() / record_v8_size, before_progress);
-            take(records.first(count * record_v8_size), read);
-            records = records.subspan(count * record_v8_size);
-            read += count;
-            before_progress -= count;
-        }
+    const std::uint64_t next_progress = (first / console::progress_interval + 1) * console::progress_interval;
+    RecordRuns runs(log, record_v8_size, first, next_progress);
+    while (runs.next()) {
+        if (runs.progress_due())
+            show_progress(runs.before() + 1);
+        take(runs.records(), runs.before());
     }
+    return runs;
 }
 
 // Both stations' lines: the other station's, then the run station's, as
@@ -101,7 +87,7 @@ void check_log(InputFile& log, Report& lines, const Rules& rules)
     std::vector<BandChange> kept;
     kept.reserve(kept_changes);
     std::optional<std::uint64_t> run_resumes; // after this many records, when the room ran out
-    const ReadEnd end = read_records(log, 0, [&](Bytes records, std::uint64_t before) {
+    const RecordRuns end = read_records(log, 0, [&](Bytes records, std::uint64_t before) {
         // At most one band change in each record.
         if (!run_resumes && kept.capacity() - kept.size() < records.size() / record_v8_size) {
             run_resumes = before;
@@ -115,8 +101,8 @@ void check_log(InputFile& log, Report& lines, const Rules& rules)
         });
     });
     check.finish(Station::other, lines);
-    if (end.fragment != 0)
-        console::say_fragment(end.fragment);
+    if (end.fragment() != 0)
+        console::say_fragment(end.fragment());
 
     console::write(Stream::out, "\nNow again for run station\n\n");
     // The progress lines of the second read go where they would come in it.
@@ -131,7 +117,7 @@ void check_log(InputFile& log, Report& lines, const Rules& rules)
         progress_up_to(c.record);
         lines.band_change(c);
     }
-    progress_up_to(run_resumes.value_or(end.records));
+    progress_up_to(run_resumes.value_or(end.read()));
     if (run_resumes) {
         check.pause(Station::other);
         check.resume(Station::run);

@@ -17,6 +17,7 @@
 #include "log_error.hpp"
 #include "log_v8.hpp"
 #include "new_log.hpp"
+#include "record_runs.hpp"
 #include "tool_main.hpp"
 #include "sys.hpp"
 
@@ -161,37 +162,21 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     }
     out.file().write(*new_header);
 
-    std::array<std::uint8_t, max_block_size> scratch{};
-    const std::size_t record_size = variant.input_record_size;
-    // The progress line comes before the record numbered `next_progress`
-    // (from 1), and shows it or the records before it.
+    // The progress line comes before the 100th record and shows it, or
+    // before the first and shows the records before it.
     const bool count_first = variant.progress_count == ProgressCount::records_including_this_one;
-    std::uint64_t next_progress = count_first ? console::progress_interval : 1;
-    std::uint64_t count = 0;
-    std::size_t fragment = 0;
+    RecordRuns runs(in, variant.input_record_size, 0, count_first ? console::progress_interval : 1);
     NewRecords new_records(out.file());
-    for (;;) {
-        // Every whole record in the buffer; one copied into `scratch` when
-        // it crosses the buffer's end.
-        Bytes records = in.next_blocks(record_size, scratch);
-        if (records.size() < record_size) {
-            fragment = records.size();
-            break;
-        }
-        new_records.records_from(records.data() != scratch.data());
-        while (!records.empty()) {
-            if (count + 1 == next_progress) {
-                say(Stream::err, variant.progress, count_first ? next_progress : count);
-                next_progress += console::progress_interval;
-            }
-            const std::uint64_t before_progress = next_progress - 1 - count;
-            const std::size_t n = std::min<std::uint64_t>(records.size() / record_size, before_progress);
-            steps.records_step(records.first(n * record_size), new_records);
-            records = records.subspan(n * record_size);
-            count += n;
-        }
-        new_records.write_runs(); // the next read moves the buffer on
+    while (runs.next()) {
+        if (runs.progress_due())
+            say(Stream::err, variant.progress, runs.before() + (count_first ? 1 : 0));
+        new_records.records_from(runs.in_read_buffer());
+        steps.records_step(runs.records(), new_records);
+        if (runs.last_of_buffer())
+            new_records.write_runs(); // the next read moves the buffer on
     }
+    const std::uint64_t count = runs.read();
+    const std::size_t fragment = runs.fragment();
 
     // The new log is complete and on the disk before any line claims success.
     out.file().sync();
