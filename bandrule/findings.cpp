@@ -127,8 +127,6 @@ public:
         std::memcpy(hhmmss + 6, &digit_pairs[2 * (s % 60)], 2);
         return text({hhmmss, sizeof hhmmss});
     }
-    // Back to the first `size` bytes.
-    void cut(std::size_t size) { size_ = size; }
     std::size_t size() const { return size_; }
     std::string_view view() const { return {buffer_, size_}; }
 

@@ -252,7 +252,6 @@ void OutputFile::write_gathered(std::span<const Bytes> blocks)
         std::size_t count = 0;
         for (; count < pieces.size() && count < blocks.size(); ++count)
             pieces[count] = {const_cast<std::uint8_t*>(blocks[count].data()), blocks[count].size()};
-        // What is left after a short write goes in the next round.
         ssize_t n = sys::writev(fd_.get(), pieces.data(), static_cast<int>(count));
         if (n < 0) {
             if (errno == EINTR)
@@ -260,6 +259,8 @@ void OutputFile::write_gathered(std::span<const Bytes> blocks)
             fail_errno("write", name_, errno);
         }
         written(static_cast<std::size_t>(n));
+        // After a short write, the block cut short is finished on its own;
+        // the blocks after it go in the next round.
         std::size_t done = static_cast<std::size_t>(n);
         while (!blocks.empty() && done >= blocks.front().size()) {
             done -= blocks.front().size();
@@ -268,8 +269,8 @@ void OutputFile::write_gathered(std::span<const Bytes> blocks)
         if (done != 0) {
             write_all(blocks.front().subspan(done));
             blocks = blocks.subspan(1);
-        } else if (n == 0 && !blocks.empty() && !blocks.front().empty()) {
-            fail_errno("write", name_, EIO);
+        } else if (n == 0 && !blocks.empty()) {
+            fail_errno("write", name_, EIO); // nothing taken of a block that is not empty
         }
     }
 }
