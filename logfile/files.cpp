@@ -79,6 +79,11 @@ void InputFile::adopt(int fd, const std::string& name)
     unmap();
     fd_ = Descriptor(fd);
     name_ = name;
+    read_into_buffer();
+}
+
+void InputFile::read_into_buffer()
+{
     mapped_ = false;
     if (!buffer_)
         buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
@@ -134,10 +139,7 @@ bool InputFile::map_next()
     if (window == MAP_FAILED) {
         // A file system that cannot map the file, or no room to: read it
         // from here on instead.
-        mapped_ = false;
-        if (!buffer_)
-            buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
-        data_ = buffer_.get();
+        read_into_buffer();
         if (sys::lseek(fd_.get(), next_offset_ + static_cast<off_t>(skip_), SEEK_SET) < 0)
             fail_errno("seek in", name_, errno);
         skip_ = 0;
@@ -208,13 +210,8 @@ int OutputFile::create(const std::string& name)
     int fd = sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    fd_ = Descriptor(fd);
-    name_ = name;
-    if (!buffer_)
-        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
-    used_ = 0;
+    adopt(fd, name);
     write_behind_ = true;
-    written_ = 0;
     return 0;
 }
 
@@ -226,6 +223,7 @@ void OutputFile::adopt(int fd, const std::string& name)
         buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(file_buffer_size);
     used_ = 0;
     write_behind_ = false;
+    written_ = 0;
 }
 
 void OutputFile::write_all(Bytes data)

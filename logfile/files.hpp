@@ -105,6 +105,8 @@ private:
     bool refill();
     bool map_next();
     void unmap();
+    // From here on the file is read into the buffer, not mapped.
+    void read_into_buffer();
 
     Descriptor fd_;
     std::string name_;

@@ -75,8 +75,7 @@ void Replacement::finish(mode_t mode)
 
 void Replacement::commit()
 {
-    if (sys::rename(new_.name().c_str(), target_.c_str()) != 0)
-        fail_errno("rename " + new_.name() + " to", target_, errno);
+    rename_or_fail(new_.name(), target_);
     new_.settle();
 }
 
@@ -160,6 +159,16 @@ bool same_file(const std::string& name, const struct stat& log)
 {
     struct stat st {};
     return sys::stat(name.c_str(), &st) == 0 && st.st_dev == log.st_dev && st.st_ino == log.st_ino;
+}
+
+void rename_or_fail(const std::string& from, const std::string& to, const std::function<void()>& undo)
+{
+    if (sys::rename(from.c_str(), to.c_str()) == 0)
+        return;
+    const int error = errno;
+    if (undo)
+        undo();
+    fail_errno("rename " + from + " to", to, error);
 }
 
 void sync_directory(const std::string& dir)

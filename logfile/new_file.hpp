@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,6 +84,10 @@ bool same_file(const std::string& name, const struct stat& log);
 
 // True for the errors of a file system that cannot make hard links.
 bool links_unsupported(int error);
+
+// Renames `from` to `to`, or throws why not; before that, `undo` (when
+// given) puts back what led up to the rename, as far as it can.
+void rename_or_fail(const std::string& from, const std::string& to, const std::function<void()>& undo = {});
 
 // Syncs a folder, so that the renames in it are on the disk.
 void sync_directory(const std::string& dir);

@@ -77,8 +77,6 @@ public:
 
     // The output record is reused: behind a text's NUL it keeps what an
     // earlier record left there.
-    // The output record is reused: behind a text's NUL it keeps what an
-    // earlier record left there.
     void records_step(Bytes records, NewRecords& out) override
     {
         for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
