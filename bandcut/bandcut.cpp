@@ -15,7 +15,9 @@
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_v8.hpp"
+#include "log_open.hpp"
 #include "new_file.hpp"
+#include "decimal.hpp"
 #include "reply.hpp"
 #include "screen.hpp"
 #include "sys.hpp"
@@ -53,9 +55,9 @@ constexpr std::uint64_t refresh_interval = 20;
 constexpr int light_cyan = 11;
 constexpr int blue = 1;
 
-// A failure that ends the run with a line on the screen, and the system's
-// reason on the next when there is one.
-struct Stop {
+// A failure that ends the run with a line, and the system's reason on the
+// next when there is one.
+struct Failure {
     std::string message;
     std::string reason;
 };
@@ -67,8 +69,7 @@ std::string message_for(int error, const std::string& otherwise)
     case ENOENT:
     case ENOTDIR: return "Path not found";
     case EISDIR:
-    case ENAMETOOLONG:
-    case not_regular_file: return "Bad file name";
+    case ENAMETOOLONG: return "Bad file name";
     case EACCES:
     case EPERM: return "Permission denied";
     case ENOSPC:
@@ -78,21 +79,19 @@ std::string message_for(int error, const std::string& otherwise)
     }
 }
 
-bool is_directory(const std::string& path)
+Failure failed_open(const OpenError& error, const std::string& name, const std::string& otherwise)
 {
-    struct stat st {};
-    return sys::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string message = error.why == OpenError::Why::not_regular_file ? "Bad file name"
+                                                                              : message_for(error.error, otherwise);
+    return {message, console::reason_line(name, error)};
 }
 
 // " 123 ": a blank where a sign would be, the digits, a blank.
 std::string count_text(std::uint64_t n)
 {
-    return " " + std::to_string(n) + " ";
-}
-
-Stop failed_open(int error, const std::string& name, const std::string& otherwise)
-{
-    return {message_for(error, otherwise), console::reason_line(name, error)};
+    std::string text = " ";
+    append_decimal(text, n);
+    return text + " ";
 }
 
 // The reply's item, or nothing at the end of the input.
@@ -121,37 +120,36 @@ std::optional<std::string> ask_name(Screen& screen)
             screen.new_line();
         if (std::optional<std::string> item = parse_reply(reply)) {
             if (item->find('\0') != std::string::npos)
-                throw Stop{"Bad file name", ""};
+                throw Failure{"Bad file name", ""};
             return item;
         }
         screen.message("Redo from start");
     }
 }
 
-InputFile open_log(const std::string& name)
+void open_log_named(const std::string& item, OpenedLog& log)
 {
-    InputFile in;
-    int error = in.open(name);
-    if (error == ENOENT && is_directory(directory_of(name)))
-        throw Stop{"File not found", console::reason_line(name, error)};
-    if (error != 0)
-        throw failed_open(error, name, "cannot open " + name);
-    return in;
+    const OpenError error = open_log(typed_log_name(item), log);
+    // The folder is there, the log is not.
+    if (error.why == OpenError::Why::system && error.error == ENOENT && log.typed_folder.fd() >= 0)
+        throw Failure{"File not found", console::reason_line(log.named(), error)};
+    if (error)
+        throw failed_open(error, log.named(), "cannot open " + log.named());
 }
 
 // No band log may be the log or another band log, through a link or not:
 // the QSOs of one would be written over those of the other.
-void refuse_shared_files(const struct stat& log, const std::array<std::string, band_count>& names)
+void refuse_shared_files(const Folder& folder, const struct stat& log, const std::array<std::string, band_count>& names)
 {
     for (std::size_t b = 0; b < band_count; ++b) {
-        struct stat band {};
-        if (sys::stat(names[b].c_str(), &band) != 0)
+        const std::optional<struct stat> band = folder.target(names[b]);
+        if (!band)
             continue;
-        bool shared = band.st_dev == log.st_dev && band.st_ino == log.st_ino;
+        bool shared = same_file(*band, log);
         for (std::size_t other = b + 1; other < band_count; ++other)
-            shared = shared || same_file(names[other], band);
+            shared = shared || folder.leads_to(names[other], *band);
         if (shared)
-            throw Stop{"File already open", ""};
+            throw Failure{"File already open", ""};
     }
 }
 
@@ -165,41 +163,50 @@ void refresh_counts(Screen& screen, const std::array<std::uint64_t, band_count>&
     }
 }
 
-// "160.bin" to "10.bin", in `dir` (empty: the current folder).
-std::array<std::string, band_count> band_log_names(const std::string& dir)
+// The folder of the band logs, taken for this run alone: a second bandcut
+// there would mix its band logs with these.
+void open_band_folder(const std::string& dir, Folder& folder)
 {
-    if (!dir.empty() && !is_directory(dir))
-        throw failed_open(ENOENT, dir, "Path not found");
     const std::string prefix = dir.empty() || dir.ends_with('/') ? dir : dir + "/";
-    std::array<std::string, band_count> names;
-    for (std::size_t b = 0; b < band_count; ++b)
-        names[b] = log_file_name(prefix + std::string(band_metres[b]), ".bin");
-    return names;
+    if (int error = folder.open(dir, prefix))
+        throw failed_open(OpenError::of(error), dir, "Path not found");
+    if (!folder.lock())
+        throw Failure{(dir.empty() ? std::string(".") : dir) + " is in use by another program", ""};
 }
 
 Outcome split(Screen& screen, const std::optional<std::string>& given, const std::string& band_log_dir)
 {
     const std::optional<std::string> item = given ? given : ask_name(screen);
-    if (!item)
+    if (!item || item->empty()) {
+        screen.failure(std::string(info.name) + ": no log name given");
         return Outcome::failed;
-    InputFile in = open_log(match_letter_case(typed_log_name(*item)));
-
-    struct stat log {};
-    if (sys::fstat(in.fd(), &log) != 0)
-        fail_errno("examine", in.name(), errno);
-    const std::array<std::string, band_count> names = band_log_names(band_log_dir);
-    refuse_shared_files(log, names);
-    // The band logs take the place of the earlier ones only when all six are
-    // complete; until then those stay as they are.
-    std::array<Replacement, band_count> band_logs;
-    for (std::size_t b = 0; b < band_count; ++b) {
-        if (int error = band_logs[b].create(names[b]))
-            throw failed_open(error, names[b], "cannot create " + names[b]);
     }
-
+    OpenedLog log;
+    open_log_named(*item, log);
+    InputFile& in = log.file;
+    if (!lock_log(log))
+        throw Failure{log.where.shown + " is in use by another program", ""};
+    // Any other file would be cut into band logs of nothing.
     LogHeaderV8 header{};
     read_header_v8(in, header);
-    for (Replacement& out : band_logs)
+    if (!is_version8(header))
+        throw Failure{log.where.shown + " is not a Version 8 log!", ""};
+
+    Folder folder;
+    open_band_folder(band_log_dir, folder);
+    std::array<std::string, band_count> names;
+    for (std::size_t b = 0; b < band_count; ++b)
+        names[b] = folder.match_letter_case(std::string(band_metres[b]) + ".bin");
+    refuse_shared_files(folder, in.status(), names);
+    // The band logs take the place of the earlier ones only when all six are
+    // complete; until then those stay as they are.
+    std::array<NewFile, band_count> band_logs;
+    for (std::size_t b = 0; b < band_count; ++b) {
+        if (OpenError error = band_logs[b].create(folder, names[b], beside(names[b], ".new")))
+            throw failed_open(error, folder.shown(names[b]), "cannot create " + folder.shown(names[b]));
+    }
+
+    for (NewFile& out : band_logs)
         write_header_v8(out.file(), header);
     screen.text("160      80      40      20      15      10");
     screen.new_line();
@@ -218,8 +225,12 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
         ++records;
         const std::uint8_t band = load_u8(r, record_v8::band);
         if (!band_name(band)) {
-            screen.message("Bad file name or number");
-            screen.message("Record " + std::to_string(records) + " has band " + std::to_string(band));
+            screen.failure("Bad file name or number");
+            std::string line = "Record ";
+            append_decimal(line, records);
+            line += " has band ";
+            append_decimal(line, band);
+            screen.failure(line);
             return Outcome::failed;
         }
         ++counts[band - 1];
@@ -227,9 +238,16 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
         if (records % refresh_interval == 0 && screen.terminal())
             refresh_counts(screen, counts);
     }
-    // Every band log is complete and in its place before the last lines tell so.
-    const std::vector<std::string> left_over = commit_together(band_logs, copy_mode(log));
-    sync_directory(directory_of(names.front()));
+    // Every band log is complete and in its place before the last lines tell
+    // so; a screen that cannot be written to leaves every file as it was.
+    console::check_standard_output();
+    const struct stat now = unchanged_log(in, log.where.folder, log.where.file);
+    std::array<Placement, band_count> placements;
+    for (std::size_t b = 0; b < band_count; ++b) {
+        band_logs[b].finish(nullptr, copy_mode(now));
+        placements[b] = {&band_logs[b]};
+    }
+    put_in_place(placements);
     in.close();
 
     refresh_counts(screen, counts);
@@ -237,9 +255,7 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
     screen.text(count_text(records) + "records read");
     screen.new_line();
     if (fragment != 0)
-        screen.message(console::fragment_warning(fragment));
-    for (const std::string& name : left_over)
-        screen.message("WARNING: could not remove " + name + ", the band log replaced");
+        screen.failure(console::fragment_warning(fragment));
     return Outcome::completed;
 }
 
@@ -253,8 +269,9 @@ std::optional<std::string> Bandcut::set_option(std::size_t, const char* value)
     return std::nullopt;
 }
 
-Outcome Bandcut::run(const std::optional<std::string>& log)
+Outcome Bandcut::run(const Operands& operands)
 {
+    const std::optional<std::string> log = first_operand(operands);
     Screen screen(::isatty(STDOUT_FILENO) == 1);
     screen.clear();
     screen.colors(light_cyan, blue);
@@ -266,12 +283,12 @@ Outcome Bandcut::run(const std::optional<std::string>& log)
     screen.new_line();
     try {
         return split(screen, log, band_log_dir_);
-    } catch (const Stop& stop) {
-        screen.message(stop.message);
-        if (!stop.reason.empty())
-            screen.message(stop.reason);
+    } catch (const Failure& failure) {
+        screen.failure(failure.message);
+        if (!failure.reason.empty())
+            screen.failure(failure.reason);
     } catch (const LogError& e) {
-        screen.message(message_for(e.error(), e.what()));
+        screen.failure(message_for(e.error(), e.what()));
     }
     return Outcome::failed;
 }

@@ -94,6 +94,15 @@ void Screen::message(std::string_view t)
     new_line();
 }
 
+void Screen::failure(std::string_view t)
+{
+    if (column_ != 1)
+        new_line();
+    flush();
+    logfile::console::write(Stream::err, std::string(t) + "\n");
+    std::fflush(stderr);
+}
+
 void Screen::flush()
 {
     std::fflush(stdout);

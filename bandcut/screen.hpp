@@ -33,6 +33,9 @@ public:
     void line_entered() { column_ = 1; }
     // A line of its own.
     void message(std::string_view t);
+    // A line of its own on standard error, after everything the screen has
+    // shown: on a terminal it appears where a screen line would.
+    void failure(std::string_view t);
     void flush();
 
 private:

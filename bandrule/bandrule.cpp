@@ -13,6 +13,7 @@
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_v8.hpp"
+#include "log_open.hpp"
 #include "new_file.hpp"
 #include "record_runs.hpp"
 #include "sys.hpp"
@@ -175,30 +176,43 @@ std::optional<std::string> Bandrule::set_option(std::size_t index, const char* v
     return std::nullopt;
 }
 
-Outcome Bandrule::run(const std::optional<std::string>& argument)
+Outcome Bandrule::run(const Operands& operands)
 {
     using console::Stream;
+    const std::optional<std::string> argument = first_operand(operands);
     if (!argument) {
         console::usage_line();
         return Outcome::usage_error;
     }
     const std::string base = log_base_name(*argument, true);
-    const std::string log_name = log_file_name(base, ".BIN");
-    const std::string report_name = log_file_name(base, ".TMR");
-
-    InputFile log;
-    if (int error = log.open(log_name)) {
-        console::print(Stream::err, "Unable to open %s\n", log_name.c_str());
-        console::say_reason(Stream::err, log_name, error);
+    OpenedLog log;
+    if (OpenError error = open_log(base + ".BIN", log)) {
+        console::print(Stream::err, "Unable to open %s\n", log.named().c_str());
+        console::say_reason(Stream::err, log.named(), error);
         return Outcome::failed;
     }
-    struct stat log_status {};
-    if (sys::fstat(log.fd(), &log_status) != 0)
-        fail_errno("examine", log_name, errno);
-    // The report replaces NAME.TMR only when complete; a link there to the
-    // log itself would have the report written over the log.
-    Replacement report;
-    const int error = same_file(report_name, log_status) ? is_the_log : report.create(report_name);
+    if (!lock_log(log)) {
+        console::print(Stream::err, "%s is in use by another program\n", log.where.shown.c_str());
+        return Outcome::failed;
+    }
+    // Any other file would give a thousand band changes of nothing.
+    LogHeaderV8 header{};
+    read_header_v8(log.file, header);
+    if (!is_version8(header)) {
+        console::print(Stream::err, "%s is not a Version 8 log!\n", log.where.shown.c_str());
+        return Outcome::failed;
+    }
+
+    // The report goes beside the name as typed, and replaces NAME.TMR only
+    // when complete; a link there to the log itself would have the report
+    // written over the log.
+    const Folder& folder = log.typed_folder;
+    const std::string report_file = folder.match_letter_case(std::string(split_path(base).file) + ".TMR");
+    const std::string report_name = folder.shown(report_file);
+    NewFile report;
+    const OpenError error = folder.leads_to(report_file, log.file.status())
+        ? OpenError{OpenError::Why::is_the_log}
+        : report.create(folder, report_file, beside(report_file, ".new"));
     if (error) {
         console::print(Stream::err, "Unable to create %s\n", report_name.c_str());
         console::say_reason(Stream::err, report_name, error);
@@ -206,13 +220,14 @@ Outcome Bandrule::run(const std::optional<std::string>& argument)
     }
     Report lines(report.file(), rules_.per_hour);
 
-    check_log(log, lines, rules_);
+    check_log(log.file, lines, rules_);
 
     console::check_standard_output();
-    report.finish(copy_mode(log_status));
-    report.commit();
-    sync_directory(directory_of(report_name));
-    log.close();
+    const struct stat now = unchanged_log(log.file, log.where.folder, log.where.file);
+    report.finish(nullptr, copy_mode(now));
+    Placement placement{&report};
+    put_in_place(std::span(&placement, 1));
+    log.file.close();
     return Outcome::completed;
 }
 

@@ -15,7 +15,7 @@ extern const logfile::ToolInfo info;
 class Bandrule : public logfile::Tool {
 public:
     std::optional<std::string> set_option(std::size_t index, const char* value) override;
-    logfile::Outcome run(const std::optional<std::string>& log) override;
+    logfile::Outcome run(const logfile::Operands& operands) override;
 
 private:
     Rules rules_;

@@ -42,15 +42,14 @@ struct Program {
     std::string log; // the file name it reads
     std::vector<std::string> made; // what a completed run leaves beside the log
     std::vector<std::string> args;
-    std::string refused_leaves = ""; // the empty new file a refused log leaves
 };
 
 const std::vector<Program>& programs()
 {
     static const std::vector<Program> all = {
         {[] { return std::make_unique<ownpurge::Ownpurge>(); }, &ownpurge::info, "X.BIN", {"X.OLD"}, {"x"}},
-        {[] { return std::make_unique<sink::Sink>(); }, &sink::info, "x.bin", {"x.old"}, {"x"}, "x.new"},
-        {[] { return std::make_unique<lift::Lift>(); }, &lift::info, "x.bin", {"x.old"}, {"x"}, "x.new"},
+        {[] { return std::make_unique<sink::Sink>(); }, &sink::info, "x.bin", {"x.old"}, {"x"}},
+        {[] { return std::make_unique<lift::Lift>(); }, &lift::info, "x.bin", {"x.old"}, {"x"}},
         {[] { return std::make_unique<bandrule::Bandrule>(); }, &bandrule::info, "X.BIN", {"X.TMR"},
          {"--per-hour=2", "--summary", "x"}},
         {[] { return std::make_unique<bandcut::Bandcut>(); }, &bandcut::info, "X.BIN",
@@ -82,10 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto after = snapshot(dir);
     FUZZ_CHECK(r.status == 0 || r.status == 1);
     if (r.status == 1) {
-        auto expected = before;
-        if (!p.refused_leaves.empty() && after.count(p.refused_leaves))
-            expected[p.refused_leaves] = "";
-        FUZZ_CHECK(after == expected);
+        FUZZ_CHECK(after == before);
     } else {
         FUZZ_CHECK(after.size() == before.size());
         for (const std::string& name : p.made)

@@ -55,16 +55,16 @@ void check_letter_case(std::string_view input)
         std::ofstream(dir / name) << "";
         variants += same_ignoring_case(name, wanted) && name != wanted;
     }
-    const std::string formed = (dir / wanted).string();
-    const bool exact = fs::exists(formed);
+    const bool exact = fs::exists(dir / wanted);
+    Folder folder;
+    FUZZ_CHECK(folder.open(dir.string(), "") == 0);
     try {
-        const std::string found = match_letter_case(formed);
-        FUZZ_CHECK(split_path(found).directory == split_path(formed).directory);
-        FUZZ_CHECK(same_ignoring_case(split_path(found).file, split_path(formed).file));
+        const std::string found = folder.match_letter_case(wanted);
+        FUZZ_CHECK(same_ignoring_case(found, wanted));
         if (exact || variants == 0)
-            FUZZ_CHECK(found == formed);
+            FUZZ_CHECK(found == wanted);
         else
-            FUZZ_CHECK(variants == 1 && found != formed && fs::exists(found)); // several: refused
+            FUZZ_CHECK(variants == 1 && found != wanted && fs::exists(dir / found)); // several: refused
     } catch (const LogError&) {
         FUZZ_CHECK(!exact && variants > 1); // several in other case, none exact
     }

@@ -28,7 +28,6 @@ const RewriteVariant variant{
     .log_extension = ".bin",
     .new_extension = ".new",
     .old_extension = ".old",
-    .refused_log_leaves_new_file = true,
     .input_header_size = header_v7_size,
     .input_record_size = record_v7_size,
     .input_open_failure = {"Unable to open ", "\n"},
@@ -46,7 +45,7 @@ public:
     {
         if (is_version8(in)) {
             console::print(console::Stream::err, "%s is already a Version 8 log.\n",
-                           upper_ascii(names.log_name).c_str());
+                           upper_ascii(names.log_name()).c_str());
             return std::nullopt;
         }
         upgrade_header(in, header_);
@@ -70,10 +69,10 @@ private:
 
 } // namespace
 
-Outcome Lift::run(const std::optional<std::string>& log)
+Outcome Lift::run(const Operands& operands)
 {
     LiftSteps steps;
-    return run_log_rewrite(log, variant, steps);
+    return run_log_rewrite(first_operand(operands), variant, steps);
 }
 
 } // namespace lift

@@ -9,7 +9,7 @@ extern const logfile::ToolInfo info;
 // Converts the version 7 log NAME.bin into a version 8 log in place.
 class Lift : public logfile::Tool {
 public:
-    logfile::Outcome run(const std::optional<std::string>& log) override;
+    logfile::Outcome run(const logfile::Operands& operands) override;
 };
 
 } // namespace lift

@@ -1,5 +1,6 @@
 #include "logdump.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,14 +46,22 @@ namespace {
 using namespace logfile;
 using console::Stream;
 
-// The file a name stands for: the name itself when there is such a file,
-// else the log of that base name.
-std::string log_named(const std::string& name)
+// Opens the file a name stands for: the name itself when there is such a
+// file, else the log of that base name. logdump only reads, so any stream
+// will do and links are followed.
+OpenError open_named(const std::string& typed, InputFile& in, std::string& name)
 {
+    name = typed;
     struct stat st {};
-    if (sys::lstat(name.c_str(), &st) == 0)
-        return name;
-    return log_file_name(log_base_name(name, true), ".BIN");
+    if (sys::fstatat(AT_FDCWD, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        TypedName log;
+        if (int error = open_typed(log_base_name(typed, true) + ".BIN", log))
+            return OpenError::of(error);
+        const std::string file = log.folder.match_letter_case(log.file);
+        name = log.folder.shown(file);
+        return in.open(log.folder.fd(), file, name, InputFile::Kind::any_stream);
+    }
+    return in.open(AT_FDCWD, typed, name, InputFile::Kind::any_stream);
 }
 
 // Writes what a format gives to standard output. A reader that has gone
@@ -80,8 +89,23 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
     const int version = forced ? *forced : is_version8(Bytes(raw).first(mark_end)) ? 8 : 7;
     const std::size_t header_size = version == 8 ? header_v8_size : header_v7_size;
     const std::size_t record_size = version == 8 ? record_v8_size : record_v7_size;
+    std::size_t header_got = got;
     if (got == mark_end)
-        in.read(MutableBytes(raw).subspan(mark_end, header_size - mark_end));
+        header_got += in.read(MutableBytes(raw).subspan(mark_end, header_size - mark_end));
+    // What is no log at all is refused before anything is shown.
+    if (header_got < header_size) {
+        console::print(Stream::err, "%s: %s: not a log (%zu bytes, shorter than a header)\n", info.name, name.c_str(),
+                       header_got);
+        return Outcome::failed;
+    }
+    const struct stat& st = in.status();
+    const bool regular = S_ISREG(st.st_mode);
+    if (!forced && version == 7 && regular &&
+        (static_cast<std::size_t>(st.st_size) - header_v7_size) % record_v7_size != 0) {
+        console::print(Stream::err, "%s: %s: not a version 7 or 8 log (--as=7 reads it as version 7 anyway)\n",
+                       info.name, name.c_str());
+        return Outcome::failed;
+    }
 
     LogHeaderV8 header{};
     if (version == 8)
@@ -90,8 +114,7 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
         lift::upgrade_header(Bytes(raw).first(header_v7_size), header);
 
     LogInfo log{name, version, header, std::nullopt};
-    struct stat st {};
-    if (sys::fstat(in.fd(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) >= header_size)
+    if (regular)
         log.qsos = (static_cast<std::size_t>(st.st_size) - header_size) / record_size;
 
     std::unique_ptr<Format> format = make_format(kind, ::isatty(STDOUT_FILENO) == 1);
@@ -152,20 +175,18 @@ std::optional<std::string> Logdump::set_option(std::size_t index, const char* va
     return std::nullopt;
 }
 
-Outcome Logdump::run(const std::optional<std::string>& log)
+Outcome Logdump::run(const Operands& operands)
 {
+    const std::optional<std::string> log = first_operand(operands);
     if (!log)
         return wrong_command_line(info, "no log named");
     InputFile in;
     std::string name = *log;
     if (name == "-") {
         in.adopt(STDIN_FILENO, name);
-    } else {
-        name = log_named(name);
-        if (int error = in.open(name)) {
-            console::say_reason(Stream::err, name, error);
-            return Outcome::failed;
-        }
+    } else if (OpenError error = open_named(*log, in, name)) {
+        console::say_reason(Stream::err, name, error);
+        return Outcome::failed;
     }
     try {
         return dump(in, name, format_, version_);

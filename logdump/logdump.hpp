@@ -12,7 +12,7 @@ extern const logfile::ToolInfo info;
 class Logdump : public logfile::Tool {
 public:
     std::optional<std::string> set_option(std::size_t index, const char* value) override;
-    logfile::Outcome run(const std::optional<std::string>& log) override;
+    logfile::Outcome run(const logfile::Operands& operands) override;
 
 private:
     FormatKind format_ = FormatKind::text;

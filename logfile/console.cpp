@@ -19,7 +19,7 @@ namespace {
 
 char stdout_buffer[64 * 1024];
 
-const char* program = "";
+bool failure = false;
 bool shared_file = false; // both streams end in the same file
 Stream last_written = Stream::out;
 bool terminal[2] = {false, false};
@@ -51,7 +51,8 @@ bool one_file_for_both(int a, int b)
 
 void start(const char* name)
 {
-    program = name;
+    set_program_name(name);
+    failure = false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
             // open() takes the lowest free number, which is this one.
@@ -103,6 +104,22 @@ void write_log_text(Stream s, std::string_view log_text)
     write(s, shown(s, log_text));
 }
 
+void mask_name(std::string& name)
+{
+    if (terminal[0] || terminal[1])
+        mask_controls(name);
+}
+
+void note_failure()
+{
+    failure = true;
+}
+
+bool failure_noted()
+{
+    return failure;
+}
+
 void check_standard_output()
 {
     errno = 0;
@@ -125,12 +142,12 @@ void say_fragment(std::size_t bytes)
     write(Stream::err, fragment_warning(bytes) + "\n");
 }
 
-std::string reason_line(const std::string& name, int error)
+std::string reason_line(const std::string& name, const OpenError& error)
 {
-    return std::string(program) + ": " + name + ": " + open_failure_reason(error);
+    return std::string(program_name()) + ": " + name + ": " + error.reason();
 }
 
-void say_reason(Stream s, const std::string& name, int error)
+void say_reason(Stream s, const std::string& name, const OpenError& error)
 {
     write(s, reason_line(name, error) + "\n");
 }

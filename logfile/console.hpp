@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "files.hpp"
+
 namespace logfile::console {
 
 enum class Stream { out, err };
@@ -16,7 +18,7 @@ enum class Stream { out, err };
 // (a closed one on /dev/null, so that no file of ours can take its number),
 // and standard error is fully buffered unless it is a terminal: a progress
 // line every hundred records would otherwise cost a system call each.
-// `program` prefixes the lines of say_reason.
+// `program` prefixes the program's error lines.
 void start(const char* program);
 
 // Writes to one of the streams. Where both go to the same file or pipe
@@ -44,9 +46,18 @@ inline void mask_controls(std::span<char> text)
     }
 }
 void write_log_text(Stream s, std::string_view log_text);
+// A name that comes from the file system (the target of a link), in place,
+// for the program's lines: where either stream is a terminal, each control
+// byte as "?".
+void mask_name(std::string& name);
 
 // Flushes standard output; throws LogError if anything written to it was lost.
 void check_standard_output();
+
+// A line has told of a failure that the run went on from (a file that
+// could not be removed): the run ends with exit status 1 all the same.
+void note_failure();
+bool failure_noted();
 
 // Progress lines come every this many records.
 inline constexpr std::uint64_t progress_interval = 100;
@@ -64,7 +75,7 @@ void say_fragment(std::size_t bytes);
 
 // The line that follows a program's own message for a file it could not
 // open or create: "PROGRAM: NAME: reason".
-std::string reason_line(const std::string& name, int error);
-void say_reason(Stream s, const std::string& name, int error);
+std::string reason_line(const std::string& name, const OpenError& error);
+void say_reason(Stream s, const std::string& name, const OpenError& error);
 
 } // namespace logfile::console

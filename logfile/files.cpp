@@ -38,40 +38,48 @@ int Descriptor::release()
     return std::exchange(fd_, -1);
 }
 
-std::string open_failure_reason(int error)
+std::string OpenError::reason() const
 {
-    switch (error) {
-    case not_regular_file: return "Not a regular file";
-    case is_the_log: return "Is the log itself";
-    default: return std::strerror(error);
+    switch (why) {
+    case Why::none: break;
+    case Why::system: return std::strerror(error);
+    case Why::not_regular_file: return "Not a regular file";
+    case Why::is_the_log: return "Is the log itself";
     }
+    return "";
 }
 
-int InputFile::open(const std::string& name)
+OpenError InputFile::open(int dir, const std::string& path, const std::string& name, Kind kind)
 {
-    int fd = sys::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int nofollow = kind == Kind::regular_file ? O_NOFOLLOW : 0;
+    int fd = sys::openat(dir, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | nofollow);
     if (fd < 0)
-        return errno;
+        return OpenError::of(errno);
     Descriptor opened(fd);
     struct stat st {};
     if (sys::fstat(fd, &st) != 0)
-        return errno;
+        return OpenError::of(errno);
     if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return not_regular_file;
+        return OpenError::of(EISDIR);
+    if (!S_ISREG(st.st_mode) && kind == Kind::regular_file)
+        return {OpenError::Why::not_regular_file};
     const int flags = sys::fcntl(fd, F_GETFL);
     if (flags < 0 || sys::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return errno;
+        return OpenError::of(errno);
     unmap();
     fd_ = std::move(opened);
     name_ = name;
+    status_ = st;
+    if (!S_ISREG(st.st_mode)) {
+        read_into_buffer();
+        return {};
+    }
     mapped_ = true;
     size_ = st.st_size;
     next_offset_ = 0;
     skip_ = 0;
     begin_ = end_ = 0;
-    return 0;
+    return {};
 }
 
 void InputFile::adopt(int fd, const std::string& name)
@@ -79,6 +87,8 @@ void InputFile::adopt(int fd, const std::string& name)
     unmap();
     fd_ = Descriptor(fd);
     name_ = name;
+    if (sys::fstat(fd, &status_) != 0)
+        status_ = {};
     read_into_buffer();
 }
 
@@ -102,6 +112,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
         unmap();
         fd_ = std::move(other.fd_);
         name_ = std::move(other.name_);
+        status_ = other.status_;
         buffer_ = std::move(other.buffer_);
         mapped_ = other.mapped_;
         size_ = other.size_;
@@ -205,14 +216,10 @@ void InputFile::close()
         fail_errno("close", name_, errno);
 }
 
-int OutputFile::create(const std::string& name)
+void OutputFile::adopt_new(int fd, const std::string& name)
 {
-    int fd = sys::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
     adopt(fd, name);
     write_behind_ = true;
-    return 0;
 }
 
 void OutputFile::adopt(int fd, const std::string& name)

@@ -2,6 +2,7 @@
 // close is checked; a failure throws LogError naming the file.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -15,14 +16,18 @@ namespace logfile {
 
 inline constexpr std::size_t file_buffer_size = 1024 * 1024;
 
-// What InputFile::open gives for a name that is there but is no regular
-// file (a FIFO, a device, a socket); never an errno value.
-inline constexpr int not_regular_file = -1;
-// What a program gives for an output that is, through a link, its own log.
-inline constexpr int is_the_log = -2;
+// Why a file could not be opened or made: the system's errno, or one of
+// the programs' own reasons. A value that is no failure means success.
+struct OpenError {
+    enum class Why { none, system, not_regular_file, is_the_log };
+    Why why = Why::none;
+    int error = 0; // for Why::system
 
-// The system's words for an errno value, or for the two above.
-std::string open_failure_reason(int error);
+    static OpenError of(int error) { return error ? OpenError{Why::system, error} : OpenError{}; }
+    explicit operator bool() const { return why != Why::none; }
+    // The words the user reads: the system's for an errno.
+    std::string reason() const;
+};
 
 // Owns an open descriptor; closing it on destruction reports nothing, so the
 // normal path closes it through release() and checks the result.
@@ -48,11 +53,15 @@ public:
     InputFile& operator=(InputFile&& other) noexcept;
     ~InputFile();
 
-    // Opens an existing regular file for reading, without blocking on a
-    // FIFO or device on the way. Returns 0, or the errno of the failure; a
-    // directory fails with EISDIR, any other kind of file with
-    // not_regular_file.
-    int open(const std::string& name);
+    // What a program takes as its input: a log is a regular file; a
+    // reader that only shows a log also takes a stream (a FIFO, a device).
+    enum class Kind { regular_file, any_stream };
+
+    // Opens the entry `path` of the folder `dir` for reading, without
+    // blocking on a FIFO or device on the way; `name` is how it is shown. A
+    // regular file is opened only as itself, never through a link (the
+    // caller has followed them). A directory fails with EISDIR.
+    OpenError open(int dir, const std::string& path, const std::string& name, Kind kind = Kind::regular_file);
     // Reads from a descriptor that is already open (standard input).
     void adopt(int fd, const std::string& name);
 
@@ -99,6 +108,8 @@ public:
 
     const std::string& name() const { return name_; }
     int fd() const { return fd_.get(); }
+    // The file as it was when opened.
+    const struct stat& status() const { return status_; }
 
 private:
     std::size_t read_slow(MutableBytes dst);
@@ -110,6 +121,7 @@ private:
 
     Descriptor fd_;
     std::string name_;
+    struct stat status_ {};
     std::unique_ptr<std::uint8_t[]> buffer_;
     // A regular file is read through a window mapped onto it: the bytes are
     // the page cache's own, not a copy of them.
@@ -126,12 +138,11 @@ class OutputFile {
 public:
     OutputFile() = default;
 
-    // Creates a new file: never an existing one, never through a link. It
-    // is private to its owner until it is given its own permission bits.
-    // Returns 0 or the errno.
-    int create(const std::string& name);
     // Writes to a descriptor that is already open (standard output).
     void adopt(int fd, const std::string& name);
+    // Writes a file this program has just created: each piece goes to the
+    // disk as it is written, since the file is synced before it is used.
+    void adopt_new(int fd, const std::string& name);
 
     void write(Bytes data)
     {

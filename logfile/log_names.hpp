@@ -1,16 +1,12 @@
-// The names of a log's files, as the user types them and as they are found.
+// The names of a log's files: how they are formed from what the user types.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace logfile {
+#include "folder.hpp"
 
-struct LogFileNames {
-    std::string log_name; // the log to be rewritten
-    std::string new_name; // the new log, written beside it
-    std::string old_name; // the backup of the log as it was
-};
+namespace logfile {
 
 // A name cut after its last '/': the directory part (empty, or ending in
 // '/') and the file part.
@@ -20,31 +16,39 @@ struct PathParts {
 };
 PathParts split_path(std::string_view name);
 
-// The argument without its extension: the directory part (up to and
-// including the last '/') stays as typed; the file part is cut at its first
-// '.' after any leading dots and, when asked, upper-cased (ASCII only).
+// A name as the user typed it: its folder, opened once, and its file part.
+// Returns 0 or the errno of the folder's open.
+struct TypedName {
+    Folder folder;
+    std::string file;
+};
+int open_typed(const std::string& typed, TypedName& out);
+
+// The base name of a log's files: the file part cut at its first '.' after
+// any leading dots and, when asked, upper-cased (ASCII only). The directory
+// part of a name, when there is one, stays as typed.
 std::string log_base_name(std::string_view argument, bool upper_case);
+
+// A log's name typed whole, extension and all (bandcut's reply): upper-cased,
+// with ".BIN" appended unless it holds ".BIN" already.
+std::string typed_log_name(std::string_view typed);
 
 // ASCII upper case; every other byte stays.
 std::string upper_ascii(std::string_view text);
+bool same_ignoring_case(std::string_view a, std::string_view b);
 
-// The logs come from a file system that ignores letter case. Returns
-// `formed` if a file of exactly that name exists; otherwise the one entry of
-// its directory that matches it ignoring ASCII case; otherwise `formed`.
-// Several such entries and no exact one: throws LogError.
-std::string match_letter_case(const std::string& formed);
+// A log's three files in its folder: the log, the new log written beside it
+// and the backup of the log as it was; each shown as the folder's prefix
+// followed by the name.
+struct LogFileNames {
+    std::string directory; // the folder as the names are shown: empty, or ending in '/'
+    std::string log_file;
+    std::string new_file;
+    std::string old_file;
 
-// The name of one of a log's files: the base name with the extension, as
-// found in its folder regardless of letter case (match_letter_case).
-std::string log_file_name(const std::string& base_name, std::string_view extension);
-
-// The log's name for a name typed whole, extension and all: the directory
-// part as typed, the file part upper-cased, with ".BIN" appended unless it
-// holds ".BIN" already. Not matched against the folder.
-std::string typed_log_name(std::string_view typed);
-
-// The directory that holds the named file, for syncing it: "." for a name
-// without '/'.
-std::string directory_of(const std::string& name);
+    std::string log_name() const { return directory + log_file; }
+    std::string new_name() const { return directory + new_file; }
+    std::string old_name() const { return directory + old_file; }
+};
 
 } // namespace logfile

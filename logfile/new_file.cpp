@@ -1,137 +1,382 @@
 #include "new_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "console.hpp"
 #include "log_error.hpp"
-#include "log_names.hpp"
 #include "sys.hpp"
 
 namespace logfile {
 
-bool links_unsupported(int error)
+namespace {
+
+// A name of the run's own for a file whose second name would be too long
+// for its folder: short, and unlikely to be any other file's.
+std::string unique_name()
 {
-    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::array<unsigned char, 9> random{};
+    if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size())) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        auto mix = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 20);
+        for (unsigned char& c : random) {
+            mix = mix * 6364136223846793005ul + 1442695040888963407ul;
+            c = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    std::string name = ".zq-";
+    for (unsigned char c : random)
+        name += letters[c % (sizeof letters - 1)];
+    return name;
+}
+
+// A failure on the way that does not stop the run, said in its line.
+void say_failed(const std::string& what, const std::string& shown, int error)
+{
+    console::print(console::Stream::err, "%s: cannot %s %s: %s\n", program_name(), what.c_str(), shown.c_str(),
+                   std::strerror(error));
+    console::note_failure();
+}
+
+// Removes the entry `name` if it still is `file`; a failure is said.
+void remove_if_still(const Folder& folder, const std::string& name, const struct stat& file)
+{
+    struct stat st {};
+    if (sys::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            say_failed("remove", folder.shown(name), errno);
+        return;
+    }
+    if (same_file(st, file) && sys::unlinkat(folder.fd(), name.c_str(), 0) != 0 && errno != ENOENT)
+        say_failed("remove", folder.shown(name), errno);
+}
+
+// True for the errors of a file system, or a rule of the system, that lets
+// no hard link be made here.
+bool no_link_here(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV;
+}
+
+} // namespace
+
+void refuse_changed(const std::string& shown)
+{
+    refuse(shown + " changed while it was being read; nothing was replaced");
+}
+
+struct stat unchanged_log(const InputFile& log, const Folder& folder, const std::string& file)
+{
+    struct stat now {};
+    if (sys::fstat(log.fd(), &now) != 0)
+        fail_errno("examine", log.name(), errno);
+    const struct stat& then = log.status();
+    const std::optional<struct stat> named = folder.entry(file);
+    if (!same_file(now, then) || now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != then.st_mtim.tv_nsec || !named || !same_file(*named, now))
+        refuse_changed(log.name());
+    return now;
 }
 
 NewFile::~NewFile()
 {
-    if (removal_) {
-        file_ = OutputFile();
-        sys::unlink(name_.c_str());
-    }
+    if (!removal_)
+        return;
+    file_ = OutputFile(); // closed first
+    remove_if_still(*folder_, name_, status_);
 }
 
-int NewFile::create(const std::string& name)
+OpenError NewFile::create(const Folder& folder, const std::string& target, const std::string& name)
 {
-    struct stat st {};
-    if (sys::lstat(name.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return EISDIR;
-        if (sys::unlink(name.c_str()) != 0)
-            return errno;
+    folder_ = &folder;
+    target_ = target;
+    const std::optional<struct stat> earlier = folder.entry(target);
+    if (earlier && S_ISDIR(earlier->st_mode))
+        return OpenError::of(EISDIR); // nothing can take a folder's place
+    const bool fits = name.size() <= folder.name_max();
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string tried = fits ? name : unique_name();
+        cleanup::Deferred deferred; // the file is made and registered for removal in one step
+        const int fd = sys::openat(folder.fd(), tried.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            if (error != EEXIST)
+                return OpenError::of(error);
+            if (!fits)
+                continue;
+            // Left by an earlier run: a file that never took its place.
+            const std::optional<struct stat> there = folder.entry(tried);
+            if (there && S_ISDIR(there->st_mode))
+                return OpenError::of(EISDIR);
+            if (there && sys::unlinkat(folder.fd(), tried.c_str(), 0) != 0 && errno != ENOENT)
+                return OpenError::of(errno);
+            continue;
+        }
+        Descriptor opened(fd);
+        if (sys::fstat(fd, &status_) != 0) {
+            const int error = errno;
+            opened = Descriptor();
+            sys::unlinkat(folder.fd(), tried.c_str(), 0);
+            return OpenError::of(error);
+        }
+        name_ = tried;
+        removal_.emplace(folder.fd(), tried, status_);
+        file_.adopt_new(opened.release(), folder.shown(tried));
+        return {};
     }
-    name_ = name;
-    removal_.emplace(name);
-    if (int error = file_.create(name)) {
-        removal_.reset();
-        return error;
-    }
-    return 0;
+    return OpenError::of(EEXIST);
 }
 
 void NewFile::finish(const struct stat* owner_of, mode_t mode)
 {
+    const std::string shown = folder_->shown(name_);
     // Only root may give a file away; others keep it as theirs.
     if (owner_of && sys::fchown(file_.fd(), owner_of->st_uid, owner_of->st_gid) != 0 && errno != EPERM)
-        fail_errno("set the owner of", name_, errno);
+        fail_errno("set the owner of", shown, errno);
     if (sys::fchmod(file_.fd(), mode) != 0)
-        fail_errno("set the permissions of", name_, errno);
+        fail_errno("set the permissions of", shown, errno);
     file_.sync();
     file_.close();
 }
 
-void NewFile::settle()
+void NewFile::check_still_there() const
+{
+    const std::optional<struct stat> st = folder_->entry(name_);
+    if (!st || !same_file(*st, status_))
+        refuse(folder_->shown(name_) + " changed while it was being written; nothing was replaced");
+}
+
+void NewFile::placed()
 {
     removal_.reset();
 }
 
-int Replacement::create(const std::string& target)
+void check_backup_name(const Folder& folder, const std::string& backup, const struct stat& log)
 {
-    struct stat st {};
-    if (sys::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return EISDIR;
-    target_ = target;
-    return new_.create(target + ".new");
+    const std::optional<struct stat> earlier = folder.entry(backup);
+    if (earlier && S_ISDIR(earlier->st_mode))
+        fail_errno("remove", folder.shown(backup), EISDIR);
+    refuse_interrupted_backup(folder, backup, log);
 }
 
-void Replacement::finish(mode_t mode)
+void refuse_interrupted_backup(const Folder& folder, const std::string& backup, const struct stat& log)
 {
-    new_.finish(nullptr, mode);
+    const std::string second = beside(backup, ".new");
+    const std::optional<struct stat> st = folder.entry(second);
+    if (st && !same_file(*st, log))
+        refuse(folder.shown(second) + " is the log as it was before an interrupted run; rename it to " +
+               folder.shown(backup) + " or move it away");
 }
 
-void Replacement::commit()
-{
-    rename_or_fail(new_.name(), target_);
-    new_.settle();
-}
-
-std::vector<std::string> commit_together(std::span<Replacement> files, mode_t mode)
-{
-    for (Replacement& r : files)
-        r.finish(mode);
-
-    // The earlier file of each name, under a second name while the new ones
-    // are put in place; empty where there was none, or where the file system
-    // has no links to keep it by.
-    std::vector<std::string> earlier(files.size());
-    std::vector<bool> existed(files.size());
-    auto forget_earlier = [&] {
-        for (const std::string& name : earlier) {
-            if (!name.empty())
-                sys::unlink(name.c_str());
-        }
-    };
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        struct stat st {};
-        if (sys::lstat(files[i].target().c_str(), &st) != 0)
-            continue;
-        existed[i] = true;
-        const std::string second = files[i].target() + ".was";
-        sys::unlink(second.c_str());
-        if (sys::link(files[i].target().c_str(), second.c_str()) != 0) {
-            const int error = errno;
-            if (links_unsupported(error))
-                continue;
-            forget_earlier();
-            fail_errno("keep " + files[i].target() + " as", second, error);
-        }
-        earlier[i] = second;
+// One run of put_in_place, with what it has done so far, to undo.
+class Placing {
+public:
+    explicit Placing(std::span<Placement> placements)
+        : placements_(placements), folder_(placements.front().file->folder()), kept_(placements.size())
+    {
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
+
+    void run()
+    {
         try {
-            files[i].commit();
-        } catch (const LogError&) {
-            for (std::size_t j = 0; j < i; ++j) {
-                if (!earlier[j].empty())
-                    sys::rename(earlier[j].c_str(), files[j].target().c_str());
-                else if (!existed[j])
-                    sys::unlink(files[j].target().c_str());
-                earlier[j].clear();
+            for (std::size_t i = 0; i < placements_.size(); ++i)
+                keep_earlier(i);
+            for (; placed_ < placements_.size(); ++placed_) {
+                NewFile& f = *placements_[placed_].file;
+                f.check_still_there();
+                rename(f.name(), f.target());
+                f.placed();
             }
-            forget_earlier();
+            for (std::size_t i = 0; i < placements_.size(); ++i) {
+                if (!placements_[i].backup.empty() && kept_[i].kept)
+                    keep_as_backup(i);
+            }
+        } catch (...) {
+            undo();
             throw;
         }
+        // Every file has its place: the earlier ones that go, go.
+        for (std::size_t i = 0; i < placements_.size(); ++i) {
+            if (placements_[i].backup.empty() && kept_[i].kept && !kept_[i].copy)
+                remove_if_still(folder_, kept_[i].name, kept_[i].status);
+        }
+        for (const auto& [name, status] : leftovers_)
+            remove_if_still(folder_, name, status);
+        folder_.sync();
     }
-    std::vector<std::string> left_over;
-    for (const std::string& name : earlier) {
-        if (!name.empty() && sys::unlink(name.c_str()) != 0 && errno != ENOENT)
-            left_over.push_back(name);
+
+private:
+    // The earlier file of a target, under a second name while the new
+    // files take their places.
+    struct Kept {
+        bool kept = false;
+        std::string name;
+        struct stat status {};
+        std::unique_ptr<NewFile> copy; // where the file system gives no links
+    };
+
+    void keep_earlier(std::size_t i)
+    {
+        const Placement& p = placements_[i];
+        const std::string& target = p.file->target();
+        const std::optional<struct stat> earlier = folder_.entry(target);
+        if (p.earlier && (!earlier || !same_file(*earlier, *p.earlier)))
+            refuse_changed(folder_.shown(target));
+        // A single file whose earlier one goes needs nothing to undo.
+        if (!earlier || (p.backup.empty() && placements_.size() == 1))
+            return;
+        Kept& k = kept_[i];
+        k.status = *earlier;
+        const std::string wanted = p.backup.empty() ? beside(target, ".was") : beside(p.backup, ".new");
+        const bool fits = wanted.size() <= folder_.name_max();
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::string name = fits && tries == 0 ? wanted : unique_name();
+            if (sys::linkat(folder_.fd(), target.c_str(), folder_.fd(), name.c_str(), 0) == 0) {
+                k.kept = true;
+                k.name = name;
+                const std::optional<struct stat> st = folder_.entry(name);
+                if (!st || !same_file(*st, *earlier)) {
+                    // The target was changed between the look and the link:
+                    // the link is this run's own, to whatever came there.
+                    k.kept = false;
+                    if (sys::unlinkat(folder_.fd(), name.c_str(), 0) != 0)
+                        say_failed("remove", folder_.shown(name), errno);
+                    refuse_changed(folder_.shown(target));
+                }
+                return;
+            }
+            const int error = errno;
+            if (error == EEXIST && tries == 0 && fits) {
+                const std::optional<struct stat> there = folder_.entry(name);
+                if (p.backup.empty()) {
+                    // A band log kept aside by an interrupted run: made again
+                    // from the log, it goes once the new files are in place.
+                    if (there)
+                        leftovers_.push_back({name, *there});
+                    continue;
+                }
+                if (there && same_file(*there, *earlier)) {
+                    k.kept = true; // the log's own second name, left by an interrupted run
+                    k.name = name;
+                    return;
+                }
+                refuse_interrupted_backup(folder_, p.backup, *earlier);
+                refuse_changed(folder_.shown(name));
+            }
+            if (error == EEXIST)
+                continue;
+            if (no_link_here(error) && S_ISREG(earlier->st_mode)) {
+                copy_earlier(i, name);
+                return;
+            }
+            fail_errno("keep " + folder_.shown(target) + " as", folder_.shown(name), error);
+        }
+        fail_errno("keep " + folder_.shown(target) + " as", folder_.shown(wanted), EEXIST);
     }
-    return left_over;
+
+    // The earlier file's bytes in a new file of their own, synced, with its
+    // owner and permission bits.
+    void copy_earlier(std::size_t i, const std::string& name)
+    {
+        Kept& k = kept_[i];
+        const std::string& target = placements_[i].file->target();
+        InputFile in;
+        if (OpenError e = in.open(folder_.fd(), target, folder_.shown(target)))
+            fail("cannot read " + folder_.shown(target) + " to keep it: " + e.reason());
+        if (!same_file(in.status(), k.status))
+            refuse_changed(folder_.shown(target));
+        auto copy = std::make_unique<NewFile>();
+        if (OpenError e = copy->create(folder_, target, name))
+            fail("cannot create " + folder_.shown(name) + ": " + e.reason());
+        std::array<std::uint8_t, 64 * 1024> block;
+        for (std::size_t n; (n = in.read(block)) > 0;)
+            copy->file().write(Bytes(block).first(n));
+        copy->finish(&k.status, k.status.st_mode & 07777);
+        in.close();
+        k.kept = true;
+        k.name = copy->name();
+        k.status = copy->status_;
+        k.copy = std::move(copy);
+    }
+
+    void keep_as_backup(std::size_t i)
+    {
+        Kept& k = kept_[i];
+        const std::string& backup = placements_[i].backup;
+        const std::optional<struct stat> st = folder_.entry(k.name);
+        if (!st || !same_file(*st, k.status))
+            refuse_changed(folder_.shown(k.name));
+        rename(k.name, backup);
+        if (k.copy)
+            k.copy->placed();
+        // A rename between two names of one file does nothing: the backup
+        // was another name of the log already, and the second name stays.
+        remove_if_still(folder_, k.name, k.status);
+        k.kept = false;
+    }
+
+    void rename(const std::string& from, const std::string& to)
+    {
+        if (sys::renameat(folder_.fd(), from.c_str(), folder_.fd(), to.c_str()) != 0)
+            fail_errno("rename " + folder_.shown(from) + " to", folder_.shown(to), errno);
+    }
+
+    // Every target back to its earlier file, as far as that can be done;
+    // what cannot is said.
+    void undo()
+    {
+        for (std::size_t j = placed_; j-- > 0;) {
+            const std::string& target = placements_[j].file->target();
+            Kept& k = kept_[j];
+            if (k.kept) {
+                if (sys::renameat(folder_.fd(), k.name.c_str(), folder_.fd(), target.c_str()) != 0)
+                    say_failed("put back " + folder_.shown(target) + " from", folder_.shown(k.name), errno);
+                else if (k.copy)
+                    k.copy->placed();
+                k.kept = false;
+            } else if (!had_earlier(j)) {
+                if (sys::unlinkat(folder_.fd(), target.c_str(), 0) != 0)
+                    say_failed("remove", folder_.shown(target), errno);
+            }
+        }
+        placed_ = 0;
+        for (Kept& k : kept_) {
+            if (k.kept && !k.copy)
+                remove_if_still(folder_, k.name, k.status);
+            k.kept = false;
+            k.copy.reset(); // a copy goes with its object
+        }
+        leftovers_.clear();
+    }
+
+    bool had_earlier(std::size_t j) const
+    {
+        return kept_[j].status.st_ino != 0 || kept_[j].status.st_dev != 0;
+    }
+
+    std::span<Placement> placements_;
+    const Folder& folder_;
+    std::vector<Kept> kept_;
+    std::size_t placed_ = 0;
+    std::vector<std::pair<std::string, struct stat>> leftovers_;
+};
+
+void put_in_place(std::span<Placement> placements)
+{
+    if (placements.empty())
+        return;
+    cleanup::Deferred deferred;
+    Placing(placements).run();
 }
 
 namespace {
@@ -153,38 +398,6 @@ mode_t copy_mode(const struct stat& log)
 mode_t fresh_mode()
 {
     return less_umask(0666);
-}
-
-bool same_file(const std::string& name, const struct stat& log)
-{
-    struct stat st {};
-    return sys::stat(name.c_str(), &st) == 0 && st.st_dev == log.st_dev && st.st_ino == log.st_ino;
-}
-
-void rename_or_fail(const std::string& from, const std::string& to, const std::function<void()>& undo)
-{
-    if (sys::rename(from.c_str(), to.c_str()) == 0)
-        return;
-    const int error = errno;
-    if (undo)
-        undo();
-    fail_errno("rename " + from + " to", to, error);
-}
-
-void sync_directory(const std::string& dir)
-{
-    int fd = sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        fail_errno("open directory", dir, errno);
-    // Some file systems cannot sync a directory; their renames are as
-    // durable as they get.
-    if (sys::fsync(fd) != 0 && errno != EINVAL) {
-        int error = errno;
-        sys::close(fd);
-        fail_errno("sync directory", dir, error);
-    }
-    if (sys::close(fd) != 0)
-        fail_errno("close directory", dir, errno);
 }
 
 } // namespace logfile

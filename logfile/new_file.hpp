@@ -1,4 +1,5 @@
-// A file that a program makes: written under a name of its own, and renamed
+// A file that a program makes, and how it takes the place of a name: it is
+// written under a second name of its own in the target's folder and renamed
 // into place only once it is complete and on the disk. Until then it is
 // removed when the object goes out of scope or a signal stops the program.
 #pragma once
@@ -6,90 +7,111 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "cleanup.hpp"
 #include "files.hpp"
+#include "folder.hpp"
 
 namespace logfile {
+
+// The name that a file about to take the place of `target`, or the file
+// that had it, goes by meanwhile: the target followed by the suffix.
+inline std::string beside(const std::string& target, std::string_view suffix)
+{
+    return target + std::string(suffix);
+}
 
 class NewFile {
 public:
     NewFile() = default;
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
+    // Removes the file unless it has been put in place; a removal that
+    // fails is said, and the run then ends with exit status 1.
     ~NewFile();
 
-    // Creates `name`, first removing a file or a link of that name (a
-    // directory there fails with EISDIR). The file is created exclusively,
-    // so that no link can lead it to another file. Returns 0 or the errno.
-    int create(const std::string& name);
+    // Creates the file that is to take the name `target` of `folder`, under
+    // `name`, or under a short name of the run's own where `name` is longer
+    // than the folder takes. It is created exclusively, so that no link can
+    // lead it to another file. What an earlier run left at `name` (a new
+    // file that never took its place, or a link) is removed first; a
+    // directory there, or at the target, fails with EISDIR.
+    OpenError create(const Folder& folder, const std::string& target, const std::string& name);
+
     OutputFile& file() { return file_; }
+    const Folder& folder() const { return *folder_; }
+    const std::string& target() const { return target_; }
+    // Its own name, until it has its place.
     const std::string& name() const { return name_; }
 
-    // Gives the file the owner and group of `like` (as far as this process
-    // may) when asked, and the permission bits `mode`; then writes it out,
+    // Gives the file the owner and group of `owner_of` when asked (as far as
+    // this process may), and the permission bits `mode`; then writes it out,
     // syncs and closes it.
     void finish(const struct stat* owner_of, mode_t mode);
-    // The file has been renamed away from its name, or is to stay there.
-    void settle();
 
 private:
-    OutputFile file_;
+    friend class Placing;
+    // Throws the refusal when the name no longer leads to this file.
+    void check_still_there() const;
+    // Renamed away from its own name: nothing is left to remove.
+    void placed();
+
+    const Folder* folder_ = nullptr;
+    std::string target_;
     std::string name_;
+    OutputFile file_;
+    struct stat status_ {};
     std::optional<cleanup::Removal> removal_;
 };
 
-// A file that takes the place of `target` whole: written beside it as
-// TARGET.new and renamed over it at the end, so that the target is the old
-// file or the complete new one at every moment. A link at the target is
-// replaced, never followed.
-class Replacement {
-public:
-    // Returns 0, or the errno for a target that cannot be replaced (EISDIR
-    // for a directory) or a new file that cannot be created.
-    int create(const std::string& target);
-    OutputFile& file() { return new_.file(); }
-    const std::string& target() const { return target_; }
-
-    // Gives the new file `mode`, and writes and syncs it.
-    void finish(mode_t mode);
-    // Renames the finished file over the target. The caller syncs the folder.
-    void commit();
-
-private:
-    std::string target_;
-    NewFile new_;
+// A finished new file and the name it takes.
+struct Placement {
+    NewFile* file;
+    // The name the earlier file keeps once the new one has its place (the
+    // log's backup), or empty: the earlier file goes.
+    std::string backup = {};
+    // The file the target must still be (the log as the run read it), or
+    // nothing: whatever is there is replaced.
+    const struct stat* earlier = nullptr;
 };
 
-// Finishes the files with `mode` and puts them all in place, or none: until
-// the last one is in place, the earlier files keep second names, which a
-// failure renames back. Returns the second names that could not be removed
-// once all were in place, for the caller to tell of.
-std::vector<std::string> commit_together(std::span<Replacement> files, mode_t mode);
+// Puts the new files, all in one folder, in the places of their targets:
+// all of them, or none. Until the last one has its place each earlier file
+// keeps a second name (a hard link, or a synced copy where the folder's file
+// system cannot link it), which a failure puts back; so at every moment each
+// target is its earlier file or its new one, and a backup is never without
+// its file. The stopping signals wait until the sequence is done. Then the
+// folder is synced. A name that no longer leads to the file the run made or
+// read refuses the whole sequence, as does a second name left by an
+// interrupted run that may be the only copy of an earlier log.
+void put_in_place(std::span<Placement> placements);
+
+// Refuses, before anything is made, a second name of the backup `backup`
+// left by an interrupted run that is not the log `log` itself: it may hold
+// the only copy of the log as it was before that run.
+void refuse_interrupted_backup(const Folder& folder, const std::string& backup, const struct stat& log);
+// The same, and fails for a folder at the backup's name, which no backup
+// can replace.
+void check_backup_name(const Folder& folder, const std::string& backup, const struct stat& log);
+
+// The refusal of a run whose log, or a file it made, is no longer what a
+// name leads to: "NAME changed while it was being read; nothing was
+// replaced".
+[[noreturn]] void refuse_changed(const std::string& shown);
+
+// The log as it is now, after the run has read it: refused when another
+// process has written to it (its size or modification time differ from
+// when it was opened), or when its name in its folder leads elsewhere.
+struct stat unchanged_log(const InputFile& log, const Folder& folder, const std::string& file);
 
 // The permission bits that a new file made from `log` gets, as `cp` gives
 // them: the log's, less the umask.
 mode_t copy_mode(const struct stat& log);
 // Those of a new file made from nothing: read and write for all, less the umask.
 mode_t fresh_mode();
-
-// True when `name` is the file `log` (the same device and inode), through a
-// hard link or a symbolic link.
-bool same_file(const std::string& name, const struct stat& log);
-
-// True for the errors of a file system that cannot make hard links.
-bool links_unsupported(int error);
-
-// Renames `from` to `to`, or throws why not; before that, `undo` (when
-// given) puts back what led up to the rename, as far as it can.
-void rename_or_fail(const std::string& from, const std::string& to, const std::function<void()>& undo = {});
-
-// Syncs a folder, so that the renames in it are on the disk.
-void sync_directory(const std::string& dir);
 
 } // namespace logfile

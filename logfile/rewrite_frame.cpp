@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "files.hpp"
+#include "log_open.hpp"
 #include "log_error.hpp"
 #include "log_v8.hpp"
-#include "new_log.hpp"
+#include "new_file.hpp"
 #include "record_runs.hpp"
 #include "tool_main.hpp"
 #include "sys.hpp"
@@ -45,50 +46,6 @@ void say(Stream s, const Wording& w, std::uint64_t count)
     char* end = std::to_chars(line + before, line + sizeof line, count).ptr;
     console::write(s, std::string_view(line, static_cast<std::size_t>(end - line)));
     console::write(s, w.after);
-}
-
-struct stat status_of(const InputFile& in)
-{
-    struct stat st {};
-    if (sys::fstat(in.fd(), &st) != 0)
-        fail_errno("examine", in.name(), errno);
-    return st;
-}
-
-// A log named through a symbolic link is rewritten where it lies, as if
-// the user had named that file: the new log and the backup go beside it and
-// are named after it, and the link goes on leading to the log.
-LogFileNames resolve_link(LogFileNames names, const RewriteVariant& variant)
-{
-    struct stat st {};
-    if (sys::lstat(names.log_name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return names;
-    std::unique_ptr<char, decltype(&std::free)> target(::realpath(names.log_name.c_str(), nullptr), std::free);
-    if (!target)
-        return names; // a link that leads nowhere fails to open
-    const std::string base = log_base_name(target.get(), false);
-    return {target.get(), log_file_name(base, variant.new_extension), log_file_name(base, variant.old_extension)};
-}
-
-// Takes the log for this run alone. False when another run has it, or had
-// it and has put a new log in its place meanwhile.
-bool lock_log(const InputFile& in)
-{
-    if (sys::flock(in.fd(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
-            return false;
-        fail_errno("lock", in.name(), errno);
-    }
-    return same_file(in.name(), status_of(in));
-}
-
-LogFileNames log_file_names(const std::string& base_name, const RewriteVariant& variant)
-{
-    return {
-        log_file_name(base_name, variant.log_extension),
-        log_file_name(base_name, variant.new_extension),
-        log_file_name(base_name, variant.old_extension),
-    };
 }
 
 void banner(const RewriteVariant& variant, BannerPlace place)
@@ -128,36 +85,50 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     }
     banner(variant, BannerPlace::after_argument_test);
 
-    const LogFileNames named = log_file_names(log_base_name(*argument, variant.upper_case_base_name), variant);
-    InputFile in;
-    if (int error = in.open(named.log_name)) {
-        say(Stream::err, variant.input_open_failure, named.log_name);
-        console::say_reason(Stream::err, named.log_name, error);
+    const std::string typed_base = log_base_name(*argument, variant.upper_case_base_name);
+    OpenedLog log;
+    if (OpenError error = open_log(typed_base + variant.log_extension, log)) {
+        say(Stream::err, variant.input_open_failure, log.named());
+        console::say_reason(Stream::err, log.named(), error);
         return Outcome::failed;
     }
-    const LogFileNames names = resolve_link(named, variant);
-    if (names.log_name == names.new_name || names.log_name == names.old_name) {
-        console::print(Stream::err, "%s leads to %s, where its new log or its backup would go; nothing was changed\n",
-                       named.log_name.c_str(), names.log_name.c_str());
-        return Outcome::failed;
-    }
-    if (!lock_log(in)) {
-        console::print(Stream::err, "%s is in use by another program\n", names.log_name.c_str());
-        return Outcome::failed;
-    }
-    NewLog out;
-    if (int error = out.create(names.new_name)) {
-        say(Stream::err, variant.output_open_failure, names.new_name);
-        console::say_reason(Stream::err, names.new_name, error);
-        return Outcome::failed;
-    }
+    InputFile& in = log.file;
 
+    // A log named through a link is rewritten where it lies, as if the user
+    // had named that file: the new log and the backup go beside it and are
+    // named after it, and the link goes on leading to the log.
+    const std::string base = std::string(split_path(log.where.through_link ? log_base_name(log.where.file, false) : typed_base).file);
+    const Folder& folder = log.where.folder;
+    const LogFileNames names{folder.prefix(), log.where.file, folder.match_letter_case(base + variant.new_extension),
+                             folder.match_letter_case(base + variant.old_extension)};
+    if (names.log_file == names.new_file || names.log_file == names.old_file) {
+        console::print(Stream::err, "%s leads to %s, where its new log or its backup would go; nothing was changed\n",
+                       log.named().c_str(), names.log_name().c_str());
+        return Outcome::failed;
+    }
+    if (!lock_log(log)) {
+        console::print(Stream::err, "%s is in use by another program\n", names.log_name().c_str());
+        return Outcome::failed;
+    }
+    if (std::optional<std::string> other = other_log_of_the_names(log, base)) {
+        console::print(Stream::err, "%s: its backup name %s belongs to the log %s; nothing was changed\n",
+                       names.log_name().c_str(), names.old_name().c_str(), other->c_str());
+        return Outcome::failed;
+    }
+    check_backup_name(folder, names.old_file, in.status());
+
+    // A log that a step refuses leaves the folder as it was: the header is
+    // judged before anything is made.
     std::array<std::uint8_t, max_block_size> header{};
     in.read(MutableBytes(header).first(variant.input_header_size));
     std::optional<Bytes> new_header = steps.header_step(Bytes(header).first(variant.input_header_size), names);
-    if (!new_header) {
-        if (variant.refused_log_leaves_new_file)
-            out.keep();
+    if (!new_header)
+        return Outcome::failed;
+
+    NewFile out;
+    if (OpenError e = out.create(folder, names.log_file, names.new_file)) {
+        say(Stream::err, variant.output_open_failure, names.new_name());
+        console::say_reason(Stream::err, names.new_name(), e);
         return Outcome::failed;
     }
     out.file().write(*new_header);
@@ -186,13 +157,17 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     steps.report_step(names);
     console::check_standard_output();
 
-    // The log stays open, and so locked, until the new one has its place.
-    out.commit(names, status_of(in));
+    // The log stays open, and so locked, until the new one has its place;
+    // the new one gets its owner and permission bits.
+    const struct stat now = unchanged_log(in, folder, names.log_file);
+    out.finish(&now, now.st_mode & 07777);
+    Placement placement{&out, names.old_file, &now};
+    put_in_place(std::span(&placement, 1));
     in.close();
 
     if (variant.report_replacement) {
-        console::print(Stream::err, "Modified file in %s\n", names.log_name.c_str());
-        console::print(Stream::err, "Original file in %s\n", names.old_name.c_str());
+        console::print(Stream::err, "Modified file in %s\n", names.log_name().c_str());
+        console::print(Stream::err, "Original file in %s\n", names.old_name().c_str());
     }
     return Outcome::completed;
 }

@@ -45,7 +45,6 @@ struct RewriteVariant {
     const char* log_extension;
     const char* new_extension;
     const char* old_extension;
-    bool refused_log_leaves_new_file; // an empty NAME.NEW when the header step refuses the log
     std::size_t input_header_size;
     std::size_t input_record_size;
     Wording input_open_failure; // around log_name, standard error
@@ -116,7 +115,8 @@ public:
 };
 
 // One whole run on the first command-line argument (none: the usage line).
-// I/O failures throw LogError; the log and its backup are then untouched.
+// A log that a step refuses, or that another run or program has in hand,
+// leaves every file as it was; so do I/O failures, which throw LogError.
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
                         RewriteSteps& steps);
 

@@ -8,9 +8,9 @@
 
 namespace logfile::sys {
 
-int open(const char* path, int flags, mode_t mode)
+int openat(int dir, const char* path, int flags, mode_t mode)
 {
-    return ::open(path, flags, mode);
+    return ::openat(dir, path, flags, mode);
 }
 
 ssize_t read(int fd, void* buffer, std::size_t size)
@@ -48,29 +48,34 @@ int fstat(int fd, struct stat* st)
     return ::fstat(fd, st);
 }
 
-int lstat(const char* path, struct stat* st)
+int fstatat(int dir, const char* path, struct stat* st, int flags)
 {
-    return ::lstat(path, st);
+    return ::fstatat(dir, path, st, flags);
 }
 
-int stat(const char* path, struct stat* st)
+int unlinkat(int dir, const char* path, int flags)
 {
-    return ::stat(path, st);
+    return ::unlinkat(dir, path, flags);
 }
 
-int unlink(const char* path)
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags)
 {
-    return ::unlink(path);
+    return ::linkat(from_dir, from, to_dir, to, flags);
 }
 
-int link(const char* from, const char* to)
+int renameat(int from_dir, const char* from, int to_dir, const char* to)
 {
-    return ::link(from, to);
+    return ::renameat(from_dir, from, to_dir, to);
 }
 
-int rename(const char* from, const char* to)
+ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size)
 {
-    return ::rename(from, to);
+    return ::readlinkat(dir, path, buffer, size);
+}
+
+long fpathconf(int fd, int name)
+{
+    return ::fpathconf(fd, name);
 }
 
 int fchmod(int fd, mode_t mode)

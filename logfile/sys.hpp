@@ -1,6 +1,7 @@
 // The system calls that the programs make to files, in one place. The
 // library links the plain ones (sys.cpp); the fault-injection tests link
-// their own implementation instead, which can fail any chosen call.
+// their own implementation instead, which can fail any chosen call or act
+// as another process would just before it.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,7 +12,7 @@
 
 namespace logfile::sys {
 
-int open(const char* path, int flags, mode_t mode = 0);
+int openat(int dir, const char* path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, std::size_t size);
 ssize_t write(int fd, const void* data, std::size_t size);
 ssize_t writev(int fd, const iovec* pieces, int count);
@@ -19,11 +20,12 @@ int fsync(int fd);
 int close(int fd);
 off_t lseek(int fd, off_t offset, int whence);
 int fstat(int fd, struct stat* st);
-int lstat(const char* path, struct stat* st);
-int stat(const char* path, struct stat* st);
-int unlink(const char* path);
-int link(const char* from, const char* to);
-int rename(const char* from, const char* to);
+int fstatat(int dir, const char* path, struct stat* st, int flags);
+int unlinkat(int dir, const char* path, int flags);
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
+int renameat(int from_dir, const char* from, int to_dir, const char* to);
+ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size);
+long fpathconf(int fd, int name);
 int fchmod(int fd, mode_t mode);
 int fchown(int fd, uid_t owner, gid_t group);
 int flock(int fd, int operation);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,52 +90,98 @@ void show_help(const ToolInfo& info)
     console::write(Stream::out, text);
 }
 
-// Parses the options; the index of the first operand, or nothing when the
-// run ends here (help, version or a wrong command line) with `outcome`.
-std::optional<int> parse_options(int argc, char** argv, const ToolInfo& info, Tool& tool, Outcome& outcome)
-{
-    const std::vector<OptionSpec> all = all_options(info);
-    std::string letters = "+"; // stop at the first operand
+// getopt_long's view of the program's options.
+struct OptionTable {
+    std::vector<OptionSpec> all;
+    std::string letters;
     std::vector<option> table;
-    for (std::size_t k = 0; k < all.size(); ++k) {
-        table.push_back({all[k].name, all[k].value ? required_argument : no_argument, nullptr, code_of(all, k)});
-        if (all[k].letter)
-            letters += std::string(1, all[k].letter) + (all[k].value ? ":" : "");
-    }
-    table.push_back({nullptr, 0, nullptr, 0});
 
-    // getopt's own lines name argv[0]; they are to name the program.
-    std::vector<char*> args(argv, argv + argc);
-    std::string name = info.name;
-    args[0] = name.data();
-    opterr = 1;
-    optind = 0;
-    for (;;) {
-        const int code = ::getopt_long(argc, args.data(), letters.c_str(), table.data(), nullptr);
-        if (code == -1)
-            return optind;
-        if (code == '?') { // getopt has said why
-            outcome = wrong_command_line(info, "");
-            return std::nullopt;
+    explicit OptionTable(const ToolInfo& info) : all(all_options(info))
+    {
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            table.push_back({all[k].name, all[k].value ? required_argument : no_argument, nullptr, code_of(all, k)});
+            if (all[k].letter)
+                letters += std::string(1, all[k].letter) + (all[k].value ? ":" : "");
         }
+        table.push_back({nullptr, 0, nullptr, 0});
+    }
+    std::size_t help() const { return all.size() - 2; }
+    std::size_t version() const { return all.size() - 1; }
+    std::size_t index_of(int code) const
+    {
         std::size_t k = 0;
         while (k < all.size() && code_of(all, k) != code)
             ++k;
-        if (k == all.size() - 2) {
-            show_help(info);
-            outcome = Outcome::completed;
-            return std::nullopt;
-        }
-        if (k == all.size() - 1) {
-            console::print(Stream::out, "%s\n", info.version);
-            outcome = Outcome::completed;
-            return std::nullopt;
-        }
-        if (std::optional<std::string> refused = tool.set_option(k, optarg)) {
-            outcome = wrong_command_line(info, *refused);
-            return std::nullopt;
-        }
+        return k;
     }
+};
+
+// One pass of getopt_long over a copy of the command line, whose argv[0]
+// names the program for getopt's own lines. `take(index, value)` gets each
+// option; a false return ends the pass. When `say` is set, a wrong option
+// ends it with getopt's line and nothing returned; otherwise it is passed
+// over in silence. Returns the operands.
+template <class Take>
+std::optional<Operands> each_option(int argc, char** argv, const ToolInfo& info, const OptionTable& options, bool say,
+                                    Take&& take)
+{
+    std::vector<char*> args(argv, argv + argc);
+    std::string name = info.name;
+    args[0] = name.data();
+    opterr = say ? 1 : 0;
+    optind = 0;
+    for (;;) {
+        const int code = ::getopt_long(argc, args.data(), options.letters.c_str(), options.table.data(), nullptr);
+        if (code == -1)
+            break;
+        if (code == '?' || code == ':') {
+            if (say)
+                return std::nullopt;
+            continue; // a look for --help and --version passes over the rest
+        }
+        if (!take(options.index_of(code), optarg))
+            break;
+    }
+    // getopt has moved the operands behind the options, in their order.
+    return Operands(args.begin() + optind, args.end());
+}
+
+// Parses the command line: the operands, or nothing when the run ends here
+// (help, version or a wrong command line) with `outcome`.
+std::optional<Operands> parse_command_line(int argc, char** argv, const ToolInfo& info, Tool& tool, Outcome& outcome)
+{
+    const OptionTable options(info);
+    std::optional<std::size_t> asked; // --help or --version, the first of them
+    each_option(argc, argv, info, options, false, [&](std::size_t k, const char*) {
+        if (k == options.help() || k == options.version())
+            asked = k;
+        return !asked;
+    });
+    if (asked == options.help()) {
+        show_help(info);
+        outcome = Outcome::completed;
+        return std::nullopt;
+    }
+    if (asked) {
+        console::print(Stream::out, "%s\n", info.version);
+        outcome = Outcome::completed;
+        return std::nullopt;
+    }
+
+    std::optional<std::string> refused;
+    std::optional<Operands> operands = each_option(argc, argv, info, options, true, [&](std::size_t k, const char* value) {
+        refused = tool.set_option(k, value);
+        return !refused;
+    });
+    if (!operands || refused) {
+        outcome = wrong_command_line(info, refused.value_or(""));
+        return std::nullopt;
+    }
+    if (operands->size() > info.most_operands) {
+        outcome = wrong_command_line(info, "extra operand '" + (*operands)[info.most_operands] + "'");
+        return std::nullopt;
+    }
+    return operands;
 }
 
 } // namespace
@@ -143,7 +190,7 @@ Outcome wrong_command_line(const ToolInfo& info, const std::string& why)
 {
     if (!why.empty())
         console::print(Stream::err, "%s: %s\n", info.name, why.c_str());
-    console::print(Stream::err, "Try '%s --help'.\n", info.name);
+    console::print(Stream::err, "Try '%s --help' for more information.\n", info.name);
     return Outcome::usage_error;
 }
 
@@ -156,21 +203,25 @@ int tool_main(int argc, char** argv, const ToolInfo& info, Tool& tool)
 {
     console::start(info.name);
     cleanup::install();
+    int status = exit_status(Outcome::failed);
     try {
         Outcome outcome = Outcome::completed;
-        if (std::optional<int> first = parse_options(argc, argv, info, tool, outcome)) {
-            std::optional<std::string> log;
-            if (*first < argc)
-                log = argv[*first];
-            outcome = tool.run(log);
-        }
+        if (std::optional<Operands> operands = parse_command_line(argc, argv, info, tool, outcome))
+            outcome = tool.run(*operands);
         console::check_standard_output();
-        return exit_status(outcome);
+        status = exit_status(outcome);
     } catch (const LogError& e) {
         std::fflush(stdout);
-        console::print(Stream::err, "%s: %s\n", info.name, e.what());
-        return exit_status(Outcome::failed);
+        console::print(Stream::err, "%s\n", e.what());
+    } catch (const std::bad_alloc&) {
+        // What was being made has been removed on the way here.
+        std::fflush(stdout);
+        console::print(Stream::err, "%s: out of memory\n", info.name);
     }
+    if (console::failure_noted() && status == exit_status(Outcome::completed))
+        status = exit_status(Outcome::failed);
+    std::fflush(stderr);
+    return status;
 }
 
 } // namespace logfile

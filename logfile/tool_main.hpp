@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "outcome.hpp"
 
@@ -26,7 +27,10 @@ struct ToolInfo {
     const char* operand; // what follows the options, as the usage line shows it
     std::span<const OptionSpec> options; // besides --help and --version
     const char* notes = nullptr; // further lines of --help (examples), or nullptr
+    std::size_t most_operands = 1; // more on the line is a wrong command line
 };
+
+using Operands = std::vector<std::string>;
 
 class Tool {
 public:
@@ -35,18 +39,27 @@ public:
     // for an option that takes none). Returns why a value is refused, or
     // nothing.
     virtual std::optional<std::string> set_option(std::size_t index, const char* value);
-    // The run on the first argument after the options; nothing when there is
-    // none. Arguments after it are ignored.
-    virtual Outcome run(const std::optional<std::string>& log) = 0;
+    // The run on the operands, the arguments that are not options, in
+    // their order; no more of them than the program takes.
+    virtual Outcome run(const Operands& operands) = 0;
 };
 
+// The first operand, or nothing when there is none.
+inline std::optional<std::string> first_operand(const Operands& operands)
+{
+    if (operands.empty())
+        return std::nullopt;
+    return operands.front();
+}
+
 // A command line that the program refuses: "NAME: why" (when `why` is not
-// empty) and "Try 'NAME --help'." on standard error.
+// empty) and "Try 'NAME --help' for more information." on standard error.
 Outcome wrong_command_line(const ToolInfo& info, const std::string& why);
 
-// Options come first and end at the first argument that is not one, or at
-// "--". A wrong command line gives getopt's line or the tool's own, then
-// "Try 'NAME --help'.", exit status 2, and nothing is opened.
+// Options may come before and after the operands, the GNU way, up to "--";
+// --help and --version anywhere win over everything else. A wrong command
+// line gives getopt's line or the tool's own, then the line that points to
+// --help, exit status 2, and nothing is opened.
 int tool_main(int argc, char** argv, const ToolInfo& info, Tool& tool);
 
 } // namespace logfile

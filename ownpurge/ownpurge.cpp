@@ -37,7 +37,6 @@ const RewriteVariant variant{
     .log_extension = ".BIN",
     .new_extension = ".NEW",
     .old_extension = ".OLD",
-    .refused_log_leaves_new_file = false,
     .input_header_size = header_v8_size,
     .input_record_size = record_v8_size,
     .input_open_failure = {"MERGE: cannot open ", "...aborting\n"},
@@ -57,7 +56,7 @@ public:
     std::optional<Bytes> header_step(Bytes header, const LogFileNames& names) override
     {
         if (!is_version8(header)) {
-            console::print(Stream::err, "%s is not a Version 8 log!\n", names.log_name.c_str());
+            console::print(Stream::err, "%s is not a Version 8 log!\n", names.log_name().c_str());
             return std::nullopt;
         }
         std::copy(header.begin(), header.end(), header_.begin());
@@ -82,9 +81,9 @@ public:
         console::print(Stream::out, "%" PRIu64 " instances of ", removed_);
         console::write_log_text(Stream::out, own_call_);
         console::print(Stream::out, " removed\n");
-        console::print(Stream::out, "The new modified file is named %s.\n", names.log_name.c_str());
-        console::print(Stream::out, "The original %s has been saved in %s.\n", names.log_name.c_str(),
-                       names.old_name.c_str());
+        console::print(Stream::out, "The new modified file is named %s.\n", names.log_name().c_str());
+        console::print(Stream::out, "The original %s has been saved in %s.\n", names.log_name().c_str(),
+                       names.old_name().c_str());
         console::write(Stream::out, "WARNING: Always keep an untouched original on a floppy for safekeeping!\n");
     }
 
@@ -97,10 +96,10 @@ private:
 
 } // namespace
 
-Outcome Ownpurge::run(const std::optional<std::string>& log)
+Outcome Ownpurge::run(const Operands& operands)
 {
     OwnCallSteps steps;
-    return run_log_rewrite(log, variant, steps);
+    return run_log_rewrite(first_operand(operands), variant, steps);
 }
 
 } // namespace ownpurge

@@ -9,7 +9,7 @@ extern const logfile::ToolInfo info;
 // Drops from the log every QSO whose call is the station's own call.
 class Ownpurge : public logfile::Tool {
 public:
-    logfile::Outcome run(const std::optional<std::string>& log) override;
+    logfile::Outcome run(const logfile::Operands& operands) override;
 };
 
 } // namespace ownpurge

@@ -30,7 +30,6 @@ const RewriteVariant variant{
     .log_extension = ".bin",
     .new_extension = ".new",
     .old_extension = ".old",
-    .refused_log_leaves_new_file = true,
     .input_header_size = header_v8_size,
     .input_record_size = record_v8_size,
     .input_open_failure = {"Unable to open ", "\n"},
@@ -53,7 +52,7 @@ public:
     std::optional<Bytes> header_step(Bytes in, const LogFileNames& names) override
     {
         if (!is_version8(in)) {
-            console::print(Stream::err, "%s is not a Version 8 log!\n", upper_ascii(names.log_name).c_str());
+            console::print(Stream::err, "%s is not a Version 8 log!\n", upper_ascii(names.log_name()).c_str());
             return std::nullopt;
         }
         // `words154` is what LIFT made `words248` of, so the round trip keeps it.
@@ -104,10 +103,10 @@ private:
 
 } // namespace
 
-Outcome Sink::run(const std::optional<std::string>& log)
+Outcome Sink::run(const Operands& operands)
 {
     SinkSteps steps;
-    return run_log_rewrite(log, variant, steps);
+    return run_log_rewrite(first_operand(operands), variant, steps);
 }
 
 } // namespace sink

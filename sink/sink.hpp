@@ -9,7 +9,7 @@ extern const logfile::ToolInfo info;
 // Converts the version 8 log NAME.bin into a version 7 log in place.
 class Sink : public logfile::Tool {
 public:
-    logfile::Outcome run(const std::optional<std::string>& log) override;
+    logfile::Outcome run(const logfile::Operands& operands) override;
 };
 
 } // namespace sink

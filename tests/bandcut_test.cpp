@@ -73,7 +73,7 @@ TEST(Bandcut, SplitsIntoTheSixBandLogs)
         std::string log;
         std::string replies;
         std::vector<int> counts;
-        std::string after; // lines after the total line
+        std::string warning; // on standard error
     };
     const Case cases[] = {
         {"bands in mixed order", log_with_bands({4, 1, 6, 4, 2, 3, 5, 4, 6, 1}), "mylog\n", {2, 1, 1, 3, 1, 2}, ""},
@@ -82,8 +82,7 @@ TEST(Bandcut, SplitsIntoTheSixBandLogs)
         {"refused replies are asked again", log_with_bands({2}), "a,b\n\"mylog\"x\nMYLOG.BIN  \n",
          {0, 1, 0, 0, 0, 0}, ""},
         {"header only", header, "mylog\n", {0, 0, 0, 0, 0, 0}, ""},
-        {"empty file", "", "mylog\n", {0, 0, 0, 0, 0, 0}, ""},
-        {"short header", header.substr(0, 300), "mylog\n", {0, 0, 0, 0, 0, 0}, ""},
+        {"short header, with its version mark", header.substr(0, 300), "mylog\n", {0, 0, 0, 0, 0, 0}, ""},
         {"fragment after the records", log_with_bands({5, 5, 1}) + std::string(49, 'x'), "mylog\n",
          {1, 0, 0, 0, 2, 0}, "WARNING: ignored 49 trailing bytes that are not a whole record\n"},
         {"21 records", log_with_bands(std::vector<std::uint8_t>(21, 6)), "mylog\n", {0, 0, 0, 0, 0, 21}, ""},
@@ -105,8 +104,8 @@ TEST(Bandcut, SplitsIntoTheSixBandLogs)
         for (auto n = std::count(c.replies.begin(), c.replies.end(), '\n'); n > 1; --n)
             redo += "Redo from start\n" + prompt + "\n";
         EXPECT_EQ(r.out, banner + prompt + "\n" + redo + heading + "\n" + counts_line(c.counts) + "\n " +
-                      std::to_string(total) + " records read\n" + c.after);
-        EXPECT_EQ(r.err, "");
+                      std::to_string(total) + " records read\n");
+        EXPECT_EQ(r.err, c.warning);
         expect_band_logs(dir, band_logs_of(c.log));
         EXPECT_TRUE(same_bytes(c.log, read_file(dir / "MYLOG.BIN")));
     }
@@ -118,34 +117,43 @@ TEST(Bandcut, RunsThatEndWithAMessage)
     struct Case {
         const char* what;
         std::string replies;
-        std::string ending; // what follows the accepted reply's line
+        std::string screen; // what the screen shows after the accepted reply's line
+        std::string err;
     };
     const Case cases[] = {
-        {"a name that does not exist", "nolog\n", "File not found\nbandcut: NOLOG.BIN: No such file or directory\n"},
-        {"a folder that does not exist", "nodir/mylog\n",
+        {"a name that does not exist", "nolog\n", "", "File not found\nbandcut: NOLOG.BIN: No such file or directory\n"},
+        {"a folder that does not exist", "nodir/mylog\n", "",
          "Path not found\nbandcut: nodir/MYLOG.BIN: No such file or directory\n"},
-        {"a folder in place of the log", "folder\n", "Bad file name\nbandcut: FOLDER.BIN: Is a directory\n"},
-        {"the log is one of the band logs", "160\n", "File already open\n"},
-        {"the same, typed in other case", "80.Bin\n", "File already open\n"},
-        {"a band byte out of range: the earlier band logs stay", "mylog\n",
-         heading + "\nBad file name or number\nRecord 3 has band 7\n"},
+        {"a folder in place of the log", "folder\n", "", "Bad file name\nbandcut: FOLDER.BIN: Is a directory\n"},
+        {"the log is one of the band logs", "160\n", "", "File already open\n"},
+        {"the same, typed in other case", "80.Bin\n", "", "File already open\n"},
+        {"a band byte out of range: the earlier band logs stay", "mylog\n", heading + "\n",
+         "Bad file name or number\nRecord 3 has band 7\n"},
+        {"an empty reply", "  \n", "", "bandcut: no log name given\n"},
+        {"a version 7 log", "v7\n", "", "V7.BIN is not a Version 8 log!\n"},
+        {"an empty file", "empty\n", "", "EMPTY.BIN is not a Version 8 log!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         write_file(dir / "MYLOG.BIN", log);
+        write_file(dir / "V7.BIN", std::string(398 + 37, 'x'));
+        write_file(dir / "EMPTY.BIN", "");
         std::filesystem::create_directory(dir / "FOLDER.BIN");
+        // Earlier band logs: a log named as one of them passes the version test.
+        const std::string earlier = log_with_bands({6});
         for (const std::string& f : band_files)
-            write_file(dir / f, "earlier " + f);
+            write_file(dir / f, earlier);
         const auto before = list_dir(dir.path());
 
         RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = c.replies});
 
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, banner + prompt + "\n" + c.ending);
+        EXPECT_EQ(r.out, banner + prompt + "\n" + c.screen);
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(list_dir(dir.path()), before);
         for (const std::string& f : band_files)
-            EXPECT_EQ(read_file(dir / f), "earlier " + f);
+            EXPECT_EQ(read_file(dir / f), earlier);
     }
 }
 
@@ -159,6 +167,7 @@ TEST(Bandcut, EndOfInputAtThePromptCreatesNothing)
         EXPECT_EQ(r.status, 1);
         const std::string asked_again = input.empty() ? "" : prompt + "\nRedo from start\n";
         EXPECT_EQ(r.out, banner + asked_again + prompt + "\n");
+        EXPECT_EQ(r.err, "bandcut: no log name given\n");
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"MYLOG.BIN"});
     }
 }
@@ -169,7 +178,8 @@ TEST(Bandcut, FullDiskWhileWritingABandLog)
     write_file(dir / "MYLOG.BIN", log_with_bands(std::vector<std::uint8_t>(200, 4)));
     RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = "mylog\n", .file_size_limit = 5000});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner + prompt + "\n" + heading + "\nDisk full\n");
+    EXPECT_EQ(r.out, banner + prompt + "\n" + heading + "\n");
+    EXPECT_EQ(r.err, "Disk full\n");
 }
 
 TEST(Bandcut, RefreshesTheCountsEveryTwentyRecordsOnATerminal)

@@ -242,8 +242,7 @@ TEST(Bandrule, ShortLogs)
         std::string err;
     };
     const Case cases[] = {
-        {"empty file", "", ""},
-        {"shorter than a header", header.substr(0, 700), ""},
+        {"shorter than a header, with its version mark", header.substr(0, 700), ""},
         {"header only", header, ""},
         {"a fragment is no record", header + qso + qso.substr(0, 30),
          "WARNING: ignored 30 trailing bytes that are not a whole record\n"},
@@ -432,7 +431,7 @@ TEST(Bandrule, WrongOptionsOpenNothing)
         RunResult r = run_program(bandrule_program, c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.first_line + "Try 'bandrule --help'.\n");
+        EXPECT_EQ(r.err, c.first_line + "Try 'bandrule --help' for more information.\n");
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"LOG.BIN"});
     }
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -210,21 +211,20 @@ void sweep(const std::vector<Family>& families)
                 // cannot be written out early is written out when synced.
                 const bool must_succeed = plan.short_transfer || plan.error == EINTR || plan.call == Call::mmap ||
                     plan.call == Call::sync_file_range;
+                // A file left over once the result is in place is named in
+                // a line of its own, and the run ends with exit status 1.
+                const auto extra = extra_files(after, result);
                 if (r.status == 0) {
-                    // A file left over once the result is in place must be named.
-                    const auto extra = extra_files(after, result);
-                    ASSERT_TRUE(extra) << summary(after) << "\n" << summary(result);
-                    for (const std::string& name : *extra)
-                        EXPECT_NE((r.out + r.err).find(name), std::string::npos) << name << " left unnamed";
-                    if (extra->empty()) {
-                        EXPECT_EQ(r.out, expected.out);
-                    }
+                    EXPECT_EQ(after, result) << summary(after) << "\n" << summary(result);
+                    EXPECT_EQ(r.out, expected.out);
                 } else {
                     EXPECT_FALSE(must_succeed) << r.err;
                     EXPECT_EQ(r.status, 1);
-                    // bandcut says why on its screen, the others on standard error.
-                    EXPECT_TRUE(!r.err.empty() || r.out != expected.out);
-                    EXPECT_TRUE(after == before || after == result)
+                    EXPECT_FALSE(r.err.empty());
+                    const bool leftovers_named = extra && std::all_of(extra->begin(), extra->end(), [&](const std::string& name) {
+                        return r.err.find("cannot remove " + name + ": ") != std::string::npos;
+                    });
+                    EXPECT_TRUE(after == before || leftovers_named)
                         << r.err << "\nafter:  " << summary(after) << "\nbefore: " << summary(before)
                         << "\nresult: " << summary(result);
                 }

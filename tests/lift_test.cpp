@@ -302,9 +302,9 @@ TEST(Lift, RefusesAndFailures)
     };
     const Case cases[] = {
         {"already version 8", {"mylog"}, log_v8(make_header_v8("K9ZQ"), {}), "MYLOG.BIN is already a Version 8 log.\n", 1,
-         {"mylog.bin", "mylog.new"}},
+         {"mylog.bin"}},
         {"bytes 32 to 35 of a version 7 header read ZQ 8", {"mylog.bin"}, log_v7(looks_v8),
-         "MYLOG.BIN is already a Version 8 log.\n", 1, {"mylog.bin", "mylog.new"}},
+         "MYLOG.BIN is already a Version 8 log.\n", 1, {"mylog.bin"}},
         {"no argument", {}, log_v7(full_header_v7()), "USAGE: filename\n", 2, {"mylog.bin"}},
         {"missing log", {"other"}, log_v7(full_header_v7()), "Unable to open other.bin\nlift: other.bin: No such file or directory\n", 1, {"mylog.bin"}},
     };
@@ -318,9 +318,6 @@ TEST(Lift, RefusesAndFailures)
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(list_dir(dir.path()), c.files_after);
         EXPECT_TRUE(same_bytes(c.log, read_file(dir / "mylog.bin")));
-        if (exists(dir / "mylog.new")) {
-            EXPECT_EQ(read_file(dir / "mylog.new"), "");
-        }
     }
 }
 

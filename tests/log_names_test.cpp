@@ -52,6 +52,8 @@ TEST(MatchLetterCase, ExactNameFirstThenTheOneCaseVariant)
     write_file(dir / "mylog.bin", "");
     write_file(dir / "Twin.bin", "");
     write_file(dir / "TWIN.bin", "");
+    Folder folder;
+    ASSERT_EQ(folder.open(dir.path().string(), "shown/"), 0);
 
     struct Case {
         std::string formed;
@@ -62,25 +64,32 @@ TEST(MatchLetterCase, ExactNameFirstThenTheOneCaseVariant)
         {"MYLOG.BIN", "mylog.bin"},
         {"MyLog.Bin", "mylog.bin"},
         {"NEWLOG.BIN", "NEWLOG.BIN"},
-        {"nodir/MYLOG.BIN", "nodir/MYLOG.BIN"},
+        {"TWIN.bin", "TWIN.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formed);
-        EXPECT_EQ(match_letter_case(dir / c.formed), dir / c.expected);
+        EXPECT_EQ(folder.match_letter_case(c.formed), c.expected);
     }
-    EXPECT_THROW(match_letter_case(dir / "twin.BIN"), LogError);
-    EXPECT_EQ(match_letter_case(dir / "TWIN.bin"), dir / "TWIN.bin");
+    set_program_name("zq");
+    try {
+        folder.match_letter_case("twin.BIN");
+        ADD_FAILURE() << "two files differ from twin.BIN only in case";
+    } catch (const LogError& e) {
+        EXPECT_STREQ(e.what(), "zq: cannot choose among several files named shown/twin.BIN in other letter case");
+    }
 }
 
-TEST(MatchLetterCase, NameWithoutDirectoryLooksInTheCurrentOne)
+TEST(MatchLetterCase, ATypedNameWithoutDirectoryIsInTheCurrentFolder)
 {
     TempDir dir;
     write_file(dir / "k9zq.bin", "");
     std::string here = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    std::string found = match_letter_case("K9ZQ.BIN");
+    TypedName typed;
+    ASSERT_EQ(open_typed("K9ZQ.BIN", typed), 0);
     std::filesystem::current_path(here);
-    EXPECT_EQ(found, "k9zq.bin");
+    EXPECT_EQ(typed.folder.match_letter_case(typed.file), "k9zq.bin");
+    EXPECT_EQ(typed.folder.shown("k9zq.bin"), "k9zq.bin");
 }
 
 } // namespace

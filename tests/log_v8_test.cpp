@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <string>
 
 #include "files.hpp"
@@ -69,7 +71,7 @@ TEST(ReadBlocks, ShortReadsKeepTheBytesTheyDoNotReach)
     write_file(dir / "log", body);
 
     InputFile in;
-    ASSERT_EQ(in.open(dir / "log"), 0);
+    ASSERT_FALSE(in.open(AT_FDCWD, dir / "log", "log"));
     LogHeaderV8 h{};
     EXPECT_EQ(read_header_v8(in, h), 1024u);
     QsoRecordV8 r{};
@@ -90,7 +92,7 @@ TEST(ReadBlocks, ShortHeaderLeavesTheRestZero)
     TempDir dir;
     write_file(dir / "short", "ZQ");
     InputFile in;
-    ASSERT_EQ(in.open(dir / "short"), 0);
+    ASSERT_FALSE(in.open(AT_FDCWD, dir / "short", "short"));
     LogHeaderV8 h{};
     EXPECT_EQ(read_header_v8(in, h), 2u);
     EXPECT_EQ(h[0], 'Z');

@@ -218,10 +218,10 @@ TEST(Logdump, Failures)
     const Case cases[] = {
         {{"nolog"}, "logdump: NOLOG.BIN: No such file or directory\n", 1},
         {{"folder"}, "logdump: folder: Is a directory\n", 1},
-        {{}, "logdump: no log named\nTry 'logdump --help'.\n", 2},
-        {{"--format=xml", "log"}, "logdump: invalid value 'xml' for --format: text, csv, json or adif\nTry 'logdump --help'.\n", 2},
-        {{"--as=9", "log"}, "logdump: invalid value '9' for --as: 7 or 8\nTry 'logdump --help'.\n", 2},
-        {{"--width=3", "log"}, "logdump: unrecognized option '--width=3'\nTry 'logdump --help'.\n", 2},
+        {{}, "logdump: no log named\nTry 'logdump --help' for more information.\n", 2},
+        {{"--format=xml", "log"}, "logdump: invalid value 'xml' for --format: text, csv, json or adif\nTry 'logdump --help' for more information.\n", 2},
+        {{"--as=9", "log"}, "logdump: invalid value '9' for --as: 7 or 8\nTry 'logdump --help' for more information.\n", 2},
+        {{"--width=3", "log"}, "logdump: unrecognized option '--width=3'\nTry 'logdump --help' for more information.\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);

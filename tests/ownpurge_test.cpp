@@ -181,8 +181,8 @@ TEST(Ownpurge, CommandLine)
         {{"--help"}, "Usage: ownpurge [OPTION]... LOG\n", "", 0},
         {{"-h"}, "Usage: ownpurge [OPTION]... LOG\n", "", 0},
         {{"--version"}, "OWNPURGE Version 1.0\n", "", 0},
-        {{"nolog", "--help"}, banner,
-         "MERGE: cannot open NOLOG.BIN...aborting\nownpurge: NOLOG.BIN: No such file or directory\n", 1},
+        {{"nolog", "--help"}, "Usage: ownpurge [OPTION]... LOG\n", "", 0},
+        {{"nolog"}, banner, "MERGE: cannot open NOLOG.BIN...aborting\nownpurge: NOLOG.BIN: No such file or directory\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);

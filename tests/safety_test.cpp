@@ -280,9 +280,7 @@ TEST(Safety, ALinkAsTheLogIsRewrittenWhereItLeads)
         fs::create_symlink("data/real.bin", dir / "X.BIN");
         RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
-        const std::string real = fs::canonical(dir.path()).string() + "/data/real";
-        EXPECT_NE(r.out.find("The original " + real + ".bin has been saved in " + real + ".OLD.\n"), std::string::npos)
-            << r.out;
+        EXPECT_NE(r.out.find("The original data/real.bin has been saved in data/real.OLD.\n"), std::string::npos) << r.out;
         EXPECT_EQ(fs::read_symlink(dir / "X.BIN"), "data/real.bin");
         EXPECT_TRUE(same_bytes(purged(log), read_file(dir / "data/real.bin")));
         EXPECT_TRUE(same_bytes(log, read_file(dir / "data/real.OLD")));
@@ -296,8 +294,7 @@ TEST(Safety, ALinkAsTheLogIsRewrittenWhereItLeads)
         const auto before = snapshot(dir.path());
         RunResult r = run_program(sink_program, {"log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
-        const std::string real = fs::canonical(dir.path()).string() + "/log.old";
-        EXPECT_EQ(r.err, "log.bin leads to " + real + ", where its new log or its backup would go; nothing was changed\n");
+        EXPECT_EQ(r.err, "log.bin leads to log.old, where its new log or its backup would go; nothing was changed\n");
         EXPECT_EQ(snapshot(dir.path()), before);
     }
 }
@@ -409,7 +406,8 @@ TEST(Safety, BandcutRefusesAReplyWithANulByte)
     write_file(dir / "X", "not the log");
     RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = std::string("x\0abc\n", 6)});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.ends_with("Enter file name (no extension) : \nBad file name\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("Enter file name (no extension) : \n")) << r.out;
+    EXPECT_EQ(r.err, "Bad file name\n");
     EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"X", "X.BIN"}));
 }
 

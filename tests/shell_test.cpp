@@ -47,7 +47,9 @@ const std::vector<Program>& programs()
          std::string(17, ' ') + "BANDCUT VERSION 1.0" + std::string(39, ' ') + "\n" +
              "This program splits a ZQ contest file into a individual band files" + std::string(5, ' ') + "\n" +
              "The original file is not changed." + std::string(39, ' ') + "\n" + "Enter file name (no extension) : \n",
-         "", 1},
+         "bandcut: no log name given\n", 1},
+        {"logdump", logdump_program, "LOGDUMP Version 1.0\n", "",
+         "logdump: no log named\nTry 'logdump --help' for more information.\n", 2},
     };
     return all;
 }
@@ -61,19 +63,30 @@ TEST(Shell, CommandLineContractOfEveryProgram)
             std::string err;
             int status;
         };
-        const std::string try_help = "Try '" + p.name + " --help'.\n";
+        const std::string try_help = "Try '" + p.name + " --help' for more information.\n";
         const Case cases[] = {
             {{"--help"}, "help", "", 0},
             {{"-h"}, "help", "", 0},
             {{"--version"}, p.version, "", 0},
             {{"--version", "log"}, p.version, "", 0},
+            // after the name, and over anything else on the line
+            {{"log", "--help"}, "help", "", 0},
+            {{"log", "-h", "extra"}, "help", "", 0},
+            {{"--bogus", "log", "--version"}, p.version, "", 0},
+            {{"--version", "--help"}, p.version, "", 0},
+            {{"log", "extra"}, "", p.name + ": extra operand 'extra'\n" + try_help, 2},
+            {{"log", "--", "--help"}, "", p.name + ": extra operand '--help'\n" + try_help, 2},
+            {{"log", "--bogus"}, "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
             {{}, p.no_argument_out, p.no_argument_err, p.no_argument_status},
             {{"--bogus"}, "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
             {{"-q", "log"}, "", p.name + ": invalid option -- 'q'\n" + try_help, 2},
             {{"--help=x"}, "", p.name + ": option '--help' doesn't allow an argument\n" + try_help, 2},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(p.name + " " + (c.args.empty() ? "(none)" : c.args[0]));
+            std::string line;
+            for (const std::string& a : c.args)
+                line += " " + a;
+            SCOPED_TRACE(p.name + line);
             TempDir dir;
             RunResult r = run_program(p.path, c.args, {.cwd = dir.path()});
             EXPECT_EQ(r.status, c.status);
@@ -92,7 +105,7 @@ TEST(Shell, CommandLineContractOfEveryProgram)
     }
 }
 
-TEST(Shell, OptionsEndAtTheLogNameOrAtDoubleDash)
+TEST(Shell, OptionsComeAnywhereUpToDoubleDash)
 {
     const std::string header = bytes_of(make_header_v8("K9ZQ"));
     struct Case {
@@ -102,8 +115,7 @@ TEST(Shell, OptionsEndAtTheLogNameOrAtDoubleDash)
     const Case cases[] = {
         {{"--", "-x"}, "-X.BIN"},
         {{"./-x"}, "-X.BIN"},
-        {{"x", "-h"}, "X.BIN"}, // after the name, nothing is an option
-        {{"x", "--bogus"}, "X.BIN"},
+        {{"x", "--"}, "X.BIN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -113,6 +125,14 @@ TEST(Shell, OptionsEndAtTheLogNameOrAtDoubleDash)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out.starts_with(ownpurge_banner + "0 calls processed\n")) << r.out;
         EXPECT_TRUE(exists(dir / (c.log.substr(0, c.log.size() - 3) + "OLD")));
+    }
+    {
+        SCOPED_TRACE("an option after the log's name");
+        TempDir dir;
+        write_file(dir / "X.BIN", log_v8(make_header_v8("K9ZQ"), make_records_v8({{"W1AW", 4, 0, 1732345200}})));
+        RunResult r = run_program(logdump_program, {"x", "--format=csv"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "qso,date,time,band,mode,station,call,text16\n1,2024-11-23,00:00:00,20,CW,run,W1AW,5NN\n");
     }
 }
 
@@ -246,7 +266,7 @@ TEST(Shell, BandcutTakesTheLogAndAFolderForTheBandLogs)
         write_file(dir / "K9ZQ.BIN", log);
         RunResult r = run_program(bandcut_program, {"--dir=nowhere", "k9zq"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.out.ends_with("\nPath not found\nbandcut: nowhere: No such file or directory\n")) << r.out;
+        EXPECT_EQ(r.err, "Path not found\nbandcut: nowhere: No such file or directory\n");
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"K9ZQ.BIN"});
     }
 }

@@ -313,17 +313,16 @@ TEST(Sink, VersionTestAndShortFiles)
         std::string err;
         int status;
         std::string new_log; // what mylog.bin holds afterwards
-        bool empty_new_file;
     };
     const Case cases[] = {
-        {"ZQ 7", bytes_of(v7_mark), "MYLOG.BIN is not a Version 8 log!\n", 1, bytes_of(v7_mark), true},
-        {"empty file", "", "MYLOG.BIN is not a Version 8 log!\n", 1, "", true},
+        {"ZQ 7", bytes_of(v7_mark), "MYLOG.BIN is not a Version 8 log!\n", 1, bytes_of(v7_mark)},
+        {"empty file", "", "MYLOG.BIN is not a Version 8 log!\n", 1, ""},
         {"a version 7 log", log_v7(full_header_v7()), "MYLOG.BIN is not a Version 8 log!\n", 1,
-         log_v7(full_header_v7()), true},
-        {"only as far as the version mark", mark_only, "0 calls read\n" + replaced, 0, log_v7(from_mark), false},
+         log_v7(full_header_v7())},
+        {"only as far as the version mark", mark_only, "0 calls read\n" + replaced, 0, log_v7(from_mark)},
         {"header and a fragment", bytes_of(full_header_v8()) + "0123456789",
          "WARNING: ignored 10 trailing bytes that are not a whole record\n0 calls read\n" + cut(4) + replaced, 0,
-         log_v7(full_header_v7()), false},
+         log_v7(full_header_v7())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,10 +332,7 @@ TEST(Sink, VersionTestAndShortFiles)
         EXPECT_EQ(r.out, banner);
         EXPECT_EQ(r.err, c.err);
         EXPECT_TRUE(same_bytes(c.new_log, read_file(dir / "mylog.bin")));
-        EXPECT_EQ(exists(dir / "mylog.new"), c.empty_new_file);
-        if (c.empty_new_file) {
-            EXPECT_EQ(read_file(dir / "mylog.new"), "");
-        }
+        EXPECT_FALSE(exists(dir / "mylog.new"));
     }
 }
 

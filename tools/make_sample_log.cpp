@@ -11,6 +11,7 @@
 
 #include "files.hpp"
 #include "log_error.hpp"
+#include "log_names.hpp"
 #include "log_v8.hpp"
 #include "new_file.hpp"
 #include "text.hpp"
@@ -78,9 +79,12 @@ struct Station {
 
 void write_sample(const std::string& name, std::uint64_t records, bool one_band)
 {
-    Replacement sample;
-    if (int error = sample.create(name))
-        fail_errno("create", name, error);
+    TypedName place;
+    if (int error = open_typed(name, place))
+        fail_errno("open the folder of", name, error);
+    NewFile sample;
+    if (OpenError error = sample.create(place.folder, place.file, beside(place.file, ".new")))
+        fail("cannot create " + name + ": " + error.reason());
     OutputFile& out = sample.file();
     write_header_v8(out, sample_header());
 
@@ -109,8 +113,9 @@ void write_sample(const std::string& name, std::uint64_t records, bool one_band)
         store_u32le(r, record_v8::time, clock);
         write_record_v8(out, r);
     }
-    sample.finish(fresh_mode());
-    sample.commit();
+    sample.finish(nullptr, fresh_mode());
+    Placement placement{&sample};
+    put_in_place(std::span(&placement, 1));
 }
 
 } // namespace
@@ -131,10 +136,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    set_program_name("make-sample-log");
     try {
         write_sample(argv[1], records, one_band);
     } catch (const LogError& e) {
-        std::fprintf(stderr, "make-sample-log: %s\n", e.what());
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,13 @@ bool fails(Call call, bool& short_transfer)
     if (!planned || planned->call != call || planned->nth != n)
         return false;
     has_fired = true;
+    if (planned->before) {
+        const auto act = planned->before;
+        act();
+        return false;
+    }
+    if (planned->out_of_memory)
+        throw std::bad_alloc();
     if (planned->short_transfer) {
         short_transfer = true;
         return false;
@@ -47,8 +55,10 @@ bool fails(Call call)
 
 const char* name(Call call)
 {
-    static const char* const names[] = {"open",   "read", "write",  "fsync",  "close",  "lseek", "fstat", "lstat",
-                                        "stat",   "unlink", "link", "rename", "fchmod", "fchown", "flock", "fcntl", "mmap", "munmap", "sync_file_range", "writev"};
+    static const char* const names[] = {"open",   "read",     "write",  "fsync",  "close", "lseek",
+                                        "fstat",  "fstatat",  "unlink", "link",   "rename", "readlink",
+                                        "pathconf", "fchmod", "fchown", "flock",  "fcntl",  "mmap",
+                                        "munmap", "sync_file_range", "writev"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -83,9 +93,9 @@ namespace logfile::sys {
 using testing_support::fault::Call;
 using testing_support::fault::fails;
 
-int open(const char* path, int flags, mode_t mode)
+int openat(int dir, const char* path, int flags, mode_t mode)
 {
-    return fails(Call::open) ? -1 : ::open(path, flags, mode);
+    return fails(Call::open) ? -1 : ::openat(dir, path, flags, mode);
 }
 
 ssize_t read(int fd, void* buffer, std::size_t size)
@@ -151,29 +161,34 @@ int fstat(int fd, struct stat* st)
     return fails(Call::fstat) ? -1 : ::fstat(fd, st);
 }
 
-int lstat(const char* path, struct stat* st)
+int fstatat(int dir, const char* path, struct stat* st, int flags)
 {
-    return fails(Call::lstat) ? -1 : ::lstat(path, st);
+    return fails(Call::fstatat) ? -1 : ::fstatat(dir, path, st, flags);
 }
 
-int stat(const char* path, struct stat* st)
+int unlinkat(int dir, const char* path, int flags)
 {
-    return fails(Call::stat) ? -1 : ::stat(path, st);
+    return fails(Call::unlink) ? -1 : ::unlinkat(dir, path, flags);
 }
 
-int unlink(const char* path)
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags)
 {
-    return fails(Call::unlink) ? -1 : ::unlink(path);
+    return fails(Call::link) ? -1 : ::linkat(from_dir, from, to_dir, to, flags);
 }
 
-int link(const char* from, const char* to)
+int renameat(int from_dir, const char* from, int to_dir, const char* to)
 {
-    return fails(Call::link) ? -1 : ::link(from, to);
+    return fails(Call::rename) ? -1 : ::renameat(from_dir, from, to_dir, to);
 }
 
-int rename(const char* from, const char* to)
+ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size)
 {
-    return fails(Call::rename) ? -1 : ::rename(from, to);
+    return fails(Call::readlink) ? -1 : ::readlinkat(dir, path, buffer, size);
+}
+
+long fpathconf(int fd, int name)
+{
+    return fails(Call::pathconf) ? -1 : ::fpathconf(fd, name);
 }
 
 int fchmod(int fd, mode_t mode)

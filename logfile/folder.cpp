@@ -1,0 +1,158 @@
+#include "folder.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+
+#include "console.hpp"
+#include "log_error.hpp"
+#include "log_names.hpp"
+#include "sys.hpp"
+
+namespace logfile {
+
+int Folder::open(const std::string& path, const std::string& prefix, const Folder* base)
+{
+    prefix_ = prefix;
+    const int fd = sys::openat(base ? base->fd() : AT_FDCWD, path.empty() ? "." : path.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    fd_ = Descriptor(fd);
+    return 0;
+}
+
+int Folder::reopen(const Folder& other)
+{
+    return open(".", other.prefix_, &other);
+}
+
+std::optional<struct stat> Folder::entry(const std::string& file) const
+{
+    struct stat st {};
+    if (sys::fstatat(fd(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return st;
+    if (errno != ENOENT)
+        fail_errno("examine", shown(file), errno);
+    return std::nullopt;
+}
+
+std::optional<struct stat> Folder::target(const std::string& file) const
+{
+    struct stat st {};
+    if (sys::fstatat(fd(), file.c_str(), &st, 0) == 0)
+        return st;
+    // A link that leads nowhere leads to no file.
+    if (errno != ENOENT)
+        fail_errno("examine", shown(file), errno);
+    return std::nullopt;
+}
+
+bool Folder::leads_to(const std::string& name, const struct stat& file) const
+{
+    const std::optional<struct stat> st = target(name);
+    return st && same_file(*st, file);
+}
+
+std::vector<std::string> Folder::names_like(std::string_view file) const
+{
+    const int fd = sys::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail_errno("read the folder of", shown(file), errno);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        const int error = errno;
+        sys::close(fd);
+        fail_errno("read the folder of", shown(file), error);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir.get());
+        if (!e)
+            break;
+        if (same_ignoring_case(e->d_name, file))
+            names.emplace_back(e->d_name);
+    }
+    if (errno != 0)
+        fail_errno("read the folder of", shown(file), errno);
+    return names;
+}
+
+std::string Folder::match_letter_case(const std::string& file) const
+{
+    struct stat st {};
+    if (file.empty() || sys::fstatat(fd(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return file; // there, or a name that its open will say more of
+    const std::vector<std::string> matches = names_like(file);
+    if (matches.size() > 1)
+        fail("cannot choose among several files named " + shown(file) + " in other letter case");
+    return matches.empty() ? file : matches.front();
+}
+
+std::size_t Folder::name_max() const
+{
+    errno = 0;
+    const long most = sys::fpathconf(fd(), _PC_NAME_MAX);
+    if (most < 0 && errno != 0)
+        fail_errno("examine the folder", prefix_.empty() ? "." : prefix_, errno);
+    return most < 0 ? NAME_MAX : static_cast<std::size_t>(most); // no limit: the common one
+}
+
+bool Folder::lock() const
+{
+    if (sys::flock(fd(), LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK)
+        fail_errno("lock the folder", prefix_.empty() ? "." : prefix_, errno);
+    return false;
+}
+
+void Folder::sync() const
+{
+    // Some file systems cannot sync a folder; their renames are as durable
+    // as they get.
+    if (sys::fsync(fd()) != 0 && errno != EINVAL)
+        fail_errno("sync the folder", prefix_.empty() ? "." : prefix_, errno);
+}
+
+int locate(Folder folder, const std::string& file, Located& out)
+{
+    out.folder = std::move(folder);
+    out.file = file;
+    out.shown = out.folder.shown(file);
+    out.through_link = false;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (sys::fstatat(out.folder.fd(), out.file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        if (hops == 40)
+            return ELOOP;
+        char target[PATH_MAX];
+        const ssize_t n = sys::readlinkat(out.folder.fd(), out.file.c_str(), target, sizeof target);
+        if (n < 0)
+            return errno;
+        if (static_cast<std::size_t>(n) == sizeof target)
+            return ENAMETOOLONG;
+        const std::string to(target, static_cast<std::size_t>(n));
+        const auto [dir, name] = split_path(to);
+        // A name from the file system: on a terminal, no byte of it may act.
+        std::string shown = to.starts_with('/') ? to : out.folder.prefix() + to;
+        console::mask_name(shown);
+        const std::string prefix = shown.substr(0, shown.size() - name.size());
+        Folder next;
+        if (int error = dir.empty() ? next.reopen(out.folder) : next.open(std::string(dir), prefix, &out.folder))
+            return error;
+        out.folder = std::move(next);
+        out.file = name.empty() ? "." : std::string(name);
+        out.shown = shown;
+        out.through_link = true;
+    }
+}
+
+} // namespace logfile

@@ -1,0 +1,88 @@
+// A folder opened once. Every later step of a run that reaches a file in it
+// is made relative to this descriptor, so that a name on the way to it that
+// another process changes meanwhile cannot lead the step elsewhere.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files.hpp"
+
+namespace logfile {
+
+class Folder {
+public:
+    Folder() = default;
+    Folder(Folder&&) = default;
+    Folder& operator=(Folder&&) = default;
+
+    // Opens the folder `path`, as the directory part of a name gives it
+    // (empty: the current folder), relative to `base` when given. Its files
+    // are shown as `prefix` followed by their names. Returns 0 or the errno.
+    int open(const std::string& path, const std::string& prefix, const Folder* base = nullptr);
+    // The same folder once more, on a descriptor of its own.
+    int reopen(const Folder& other);
+
+    int fd() const { return fd_.get(); }
+    // The name a file of the folder is shown by in the program's lines.
+    std::string shown(std::string_view file) const { return prefix_ + std::string(file); }
+    const std::string& prefix() const { return prefix_; }
+
+    // What the entry `file` is, a link as itself; nothing when there is no
+    // such entry. Any other failure stops the run: a check that cannot be
+    // made never passes.
+    std::optional<struct stat> entry(const std::string& file) const;
+    // The same for the file that the entry leads to, through links.
+    std::optional<struct stat> target(const std::string& file) const;
+
+    // True when the entry `name` is `file`, or a link that leads to it: no
+    // output of a program may be its log.
+    bool leads_to(const std::string& name, const struct stat& file) const;
+
+    // The entries whose names are `file` ignoring ASCII letter case.
+    std::vector<std::string> names_like(std::string_view file) const;
+    // The logs come from a file system that ignores letter case: `file`
+    // when there is an entry of exactly that name; otherwise the one entry
+    // that matches it ignoring case; otherwise `file`. Several such entries
+    // and no exact one: throws LogError.
+    std::string match_letter_case(const std::string& file) const;
+
+    // The longest name the folder takes for a file.
+    std::size_t name_max() const;
+    // Takes the folder for this run alone; false when another run has it.
+    bool lock() const;
+    // Puts the folder's renames on the disk.
+    void sync() const;
+
+private:
+    Descriptor fd_;
+    std::string prefix_;
+};
+
+// A file as a name on the command line leads to it: the folder it lies in
+// and its name there, past any symbolic links, each followed once from the
+// folder of the link. `shown` is its name in the program's lines.
+struct Located {
+    Folder folder;
+    std::string file;
+    std::string shown;
+    bool through_link = false;
+};
+
+// Follows `file` in `folder` link by link. Returns 0 or the errno of a step
+// that failed (ELOOP after too many links); a name that leads nowhere is
+// left for the open to report.
+int locate(Folder folder, const std::string& file, Located& out);
+
+// True when the two are one file: the same device and inode.
+inline bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace logfile
