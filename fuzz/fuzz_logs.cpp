@@ -10,7 +10,7 @@
 #include "log_v7.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
-#include "upgrade.hpp"
+#include "convert.hpp"
 #include "version_map.hpp"
 
 using namespace logfile;
@@ -24,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::copy_n(data + header7.size(), std::min(size - header7.size(), record7.size()), record7.begin());
 
     LogHeaderV8 header8{};
-    lift::upgrade_header(header7, header8);
+    upgrade_header(header7, header8);
     FUZZ_CHECK(is_version8(header8));
     for (const CodedField& f : coded_fields) {
         const std::string_view text = get_text(header7, f.v7);
-        if (std::optional<std::uint8_t> row = find_code(*f.lift_table, text)) {
-            FUZZ_CHECK(*row < f.lift_table->rows.size());
-            FUZZ_CHECK(code_at(*f.lift_table, *row).starts_with(text));
+        if (std::optional<std::uint8_t> row = find_code(*f.up_table, text)) {
+            FUZZ_CHECK(*row < f.up_table->rows.size());
+            FUZZ_CHECK(code_at(*f.up_table, *row).starts_with(text));
             FUZZ_CHECK(load_u8(header8, f.v8) == *row);
         } else {
             FUZZ_CHECK(load_u8(header8, f.v8) == 0);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     QsoRecordV8 record8{};
-    lift::upgrade_record(record7, record8);
+    upgrade_record(record7, record8);
     QsoRecordV7 back{};
     carry_down<record_pairs>(record8, back);
     for (const FieldPair& p : record_pairs) {

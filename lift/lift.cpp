@@ -4,7 +4,7 @@
 #include "log_v7.hpp"
 #include "log_v8.hpp"
 #include "rewrite_frame.hpp"
-#include "upgrade.hpp"
+#include "convert.hpp"
 
 namespace lift {
 

@@ -55,7 +55,7 @@ const std::array<CodedName, 6> coded_names{{
     {"Contest", header_v8::contest, &contest_table},
     {"Mode", header_v8::mode, &mode_table},
     {"Category", header_v8::category, &category_table},
-    {"Network", header_v8::network, &lift_network_table},
+    {"Network", header_v8::network, &network_table},
     {"Radio", header_v8::radio, &radio_table},
     {"Port", header_v8::port, &port_table},
 }};
@@ -377,7 +377,7 @@ private:
             {"contest", header_v8::contest, Entry::coded, &contest_table},
             {"mode", header_v8::mode, Entry::coded, &mode_table},
             {"category", header_v8::category, Entry::coded, &category_table},
-            {"network", header_v8::network, Entry::coded, &lift_network_table},
+            {"network", header_v8::network, Entry::coded, &network_table},
             {"port", header_v8::port, Entry::coded, &port_table},
             {"digit262", header_v8::digit262, Entry::number},
             {"radio", header_v8::radio, Entry::coded, &radio_table},

@@ -14,7 +14,7 @@
 #include "log_names.hpp"
 #include "log_v7.hpp"
 #include "log_v8.hpp"
-#include "upgrade.hpp"
+#include "convert.hpp"
 #include "sys.hpp"
 
 namespace logdump {
@@ -111,7 +111,7 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
     if (version == 8)
         header = raw;
     else
-        lift::upgrade_header(Bytes(raw).first(header_v7_size), header);
+        upgrade_header(Bytes(raw).first(header_v7_size), header);
 
     LogInfo log{name, version, header, std::nullopt};
     if (regular)
@@ -135,7 +135,7 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
             break;
         }
         if (version == 7) {
-            lift::upgrade_record(record, upgraded);
+            upgrade_record(record, upgraded);
             record = upgraded;
         }
         format->qso(qso_values(++position, record), record, text);

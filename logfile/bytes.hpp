@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace logfile {
 
@@ -15,18 +16,54 @@ struct Field {
     std::size_t room;
 };
 
+struct CodeTable;
+
+// What a field holds, for the programs that show and read a log field by
+// field by the fields' names.
+enum class FieldKind {
+    text, // by the text rule
+    number, // an unsigned little-endian number as wide as the field
+    code, // version 8: a row number of the field's code table; version 7: the code itself
+    switches, // a byte a switch, 0 or 1
+    switch_bits, // a bit a switch
+    words, // 16-bit numbers side by side
+    reserved, // no meaning: zero as the programs write it
+};
+
+// A row of a layout's table: a field, its name and what it holds.
+struct NamedField {
+    std::string_view name;
+    Field field;
+    FieldKind kind;
+    const CodeTable* table = nullptr; // of a code
+    std::string_view label = {}; // what a person calls it, where that is not its name
+
+    constexpr std::string_view shown() const { return label.empty() ? name : label; }
+};
+
 // True when the fields follow one another without gap or overlap from
 // offset 0 and together cover exactly `size` bytes.
 template <std::size_t N>
-constexpr bool covers_exactly(const std::array<Field, N>& fields, std::size_t size)
+constexpr bool covers_exactly(const std::array<NamedField, N>& fields, std::size_t size)
 {
     std::size_t next = 0;
-    for (const Field& f : fields) {
-        if (f.offset != next || f.room == 0)
+    for (const NamedField& f : fields) {
+        if (f.field.offset != next || f.field.room == 0)
             return false;
-        next += f.room;
+        next += f.field.room;
     }
     return next == size;
+}
+
+// The row of a table that has the name, or nullptr.
+template <std::size_t N>
+constexpr const NamedField* field_named(const std::array<NamedField, N>& fields, std::string_view name)
+{
+    for (const NamedField& f : fields) {
+        if (f.name == name)
+            return &f;
+    }
+    return nullptr;
 }
 
 // Element k of a field that holds an array of `width`-byte values.

@@ -42,14 +42,14 @@ constexpr CodeRow category_rows[] = {
     {"SB", "Single Operator Single Band"},
 };
 
-constexpr CodeRow lift_network_rows[] = {
+constexpr CodeRow network_rows[] = {
     {"NONE  ", ""},
     {"COM   ", ""},
     {"DRSI  ", ""},
     {"Remote", ""},
 };
 
-constexpr CodeRow sink_network_rows[] = {
+constexpr CodeRow network_rows_down[] = {
     {"NONE  ", ""},
     {"COM   ", ""},
     {"DRSI  ", ""},
@@ -73,8 +73,8 @@ const CodeTable mode_table{"mode", mode_rows};
 const CodeTable category_table{"category", category_rows};
 const CodeTable radio_table{"radio", radio_rows};
 const CodeTable port_table{"port", port_rows};
-const CodeTable lift_network_table{"network", lift_network_rows};
-const CodeTable sink_network_table{"network", sink_network_rows};
+const CodeTable network_table{"network", network_rows};
+const CodeTable network_table_down{"network", network_rows_down};
 
 std::optional<std::uint8_t> find_code(const CodeTable& table, std::string_view text)
 {

@@ -32,8 +32,9 @@ extern const CodeTable mode_table;
 extern const CodeTable category_table;
 extern const CodeTable radio_table;
 extern const CodeTable port_table;
-// The converters spell network row 3 differently.
-extern const CodeTable lift_network_table; // "Remote"
-extern const CodeTable sink_network_table; // "REMOTE"
+// Network row 3 is "Remote" when a version 7 code is read into a row, and
+// "REMOTE" when a row is written down as a version 7 code.
+extern const CodeTable network_table;
+extern const CodeTable network_table_down;
 
 } // namespace logfile

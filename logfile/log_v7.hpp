@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bytes.hpp"
+#include "code_tables.hpp"
 
 namespace logfile {
 
@@ -48,13 +49,41 @@ inline constexpr Field text322{322, 46};
 inline constexpr Field text368{368, 10};
 inline constexpr Field text378{378, 20};
 
-inline constexpr std::array layout{
-    text0, word9, byte11, spare12, station_call, text34, text64, text104, text131, text134, words154,
-    contest_code, mode_code, category_code, network_code, radio_code, switch_bits196, switch_bits197,
-    port_code, text203, text238, text258, text284, digit290, spare291, text295, text300, text310,
-    text322, text368, text378,
+// Every field of the header by its name, in the order of the header.
+inline constexpr std::array fields{
+    NamedField{"text0", text0, FieldKind::text},
+    NamedField{"word9", word9, FieldKind::number},
+    NamedField{"byte11", byte11, FieldKind::number},
+    NamedField{"spare12", spare12, FieldKind::reserved},
+    NamedField{"station_call", station_call, FieldKind::text},
+    NamedField{"text34", text34, FieldKind::text},
+    NamedField{"text64", text64, FieldKind::text},
+    NamedField{"text104", text104, FieldKind::text},
+    NamedField{"text131", text131, FieldKind::text},
+    NamedField{"text134", text134, FieldKind::text},
+    NamedField{"words154", words154, FieldKind::words},
+    NamedField{"contest_code", contest_code, FieldKind::code, &contest_table},
+    NamedField{"mode_code", mode_code, FieldKind::code, &mode_table},
+    NamedField{"category_code", category_code, FieldKind::code, &category_table},
+    NamedField{"network_code", network_code, FieldKind::code, &network_table},
+    NamedField{"radio_code", radio_code, FieldKind::code, &radio_table},
+    NamedField{"switch_bits196", switch_bits196, FieldKind::switch_bits},
+    NamedField{"switch_bits197", switch_bits197, FieldKind::switch_bits},
+    NamedField{"port_code", port_code, FieldKind::code, &port_table},
+    NamedField{"text203", text203, FieldKind::text},
+    NamedField{"text238", text238, FieldKind::text},
+    NamedField{"text258", text258, FieldKind::text},
+    NamedField{"text284", text284, FieldKind::text},
+    NamedField{"digit290", digit290, FieldKind::number},
+    NamedField{"spare291", spare291, FieldKind::reserved},
+    NamedField{"text295", text295, FieldKind::text},
+    NamedField{"text300", text300, FieldKind::text},
+    NamedField{"text310", text310, FieldKind::text},
+    NamedField{"text322", text322, FieldKind::text},
+    NamedField{"text368", text368, FieldKind::text},
+    NamedField{"text378", text378, FieldKind::text},
 };
-static_assert(covers_exactly(layout, header_v7_size));
+static_assert(covers_exactly(fields, header_v7_size));
 } // namespace header_v7
 
 namespace record_v7 {
@@ -69,10 +98,20 @@ inline constexpr Field text30{30, 5};
 inline constexpr Field opaque35{35, 1};
 inline constexpr Field opaque36{36, 1};
 
-inline constexpr std::array layout{
-    opaque0, opaque2, opaque6, time, flags, band_mode, call, text30, opaque35, opaque36,
+// Every field of the record by its name, in the order of the record.
+inline constexpr std::array fields{
+    NamedField{"opaque0", opaque0, FieldKind::number},
+    NamedField{"opaque2", opaque2, FieldKind::number},
+    NamedField{"opaque6", opaque6, FieldKind::number},
+    NamedField{"time", time, FieldKind::number},
+    NamedField{"flags", flags, FieldKind::number},
+    NamedField{"band_mode", band_mode, FieldKind::number},
+    NamedField{"call", call, FieldKind::text},
+    NamedField{"text30", text30, FieldKind::text},
+    NamedField{"opaque35", opaque35, FieldKind::number},
+    NamedField{"opaque36", opaque36, FieldKind::number},
 };
-static_assert(covers_exactly(layout, record_v7_size));
+static_assert(covers_exactly(fields, record_v7_size));
 
 // `band_mode` holds two 4-bit numbers.
 inline constexpr unsigned nibble_bits = 4;

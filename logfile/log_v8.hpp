@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bytes.hpp"
+#include "code_tables.hpp"
 #include "files.hpp"
 #include "log_clock.hpp"
 
@@ -53,13 +54,42 @@ inline constexpr Field text638{638, 96};
 inline constexpr Field text734{734, 8};
 inline constexpr Field text742{742, 282};
 
-inline constexpr std::array layout{
-    text0, version_text, word44, word46, station_call, text80, text112, text176, text208, text216,
-    words248, contest, mode, category, network, port, reserved261, digit262, radio, switches264,
-    switches272, reserved276, text294, text358, text422, text486, text502, text510, text574,
-    text638, text734, text742,
+// Every field of the header by its name, in the order of the header.
+inline constexpr std::array fields{
+    NamedField{"text0", text0, FieldKind::text},
+    NamedField{"version_text", version_text, FieldKind::text},
+    NamedField{"word44", word44, FieldKind::number},
+    NamedField{"word46", word46, FieldKind::number},
+    NamedField{"station_call", station_call, FieldKind::text},
+    NamedField{"text80", text80, FieldKind::text},
+    NamedField{"text112", text112, FieldKind::text},
+    NamedField{"text176", text176, FieldKind::text},
+    NamedField{"text208", text208, FieldKind::text},
+    NamedField{"text216", text216, FieldKind::text},
+    NamedField{"words248", words248, FieldKind::words},
+    NamedField{"contest", contest, FieldKind::code, &contest_table},
+    NamedField{"mode", mode, FieldKind::code, &mode_table},
+    NamedField{"category", category, FieldKind::code, &category_table},
+    NamedField{"network", network, FieldKind::code, &network_table},
+    NamedField{"port", port, FieldKind::code, &port_table},
+    NamedField{"reserved261", reserved261, FieldKind::reserved},
+    NamedField{"digit262", digit262, FieldKind::number},
+    NamedField{"radio", radio, FieldKind::code, &radio_table},
+    NamedField{"switches264", switches264, FieldKind::switches},
+    NamedField{"switches272", switches272, FieldKind::switches},
+    NamedField{"reserved276", reserved276, FieldKind::reserved},
+    NamedField{"text294", text294, FieldKind::text},
+    NamedField{"text358", text358, FieldKind::text},
+    NamedField{"text422", text422, FieldKind::text},
+    NamedField{"text486", text486, FieldKind::text},
+    NamedField{"text502", text502, FieldKind::text},
+    NamedField{"text510", text510, FieldKind::text},
+    NamedField{"text574", text574, FieldKind::text},
+    NamedField{"text638", text638, FieldKind::text},
+    NamedField{"text734", text734, FieldKind::text},
+    NamedField{"text742", text742, FieldKind::text},
 };
-static_assert(covers_exactly(layout, header_v8_size));
+static_assert(covers_exactly(fields, header_v8_size));
 } // namespace header_v8
 
 namespace record_v8 {
@@ -80,11 +110,26 @@ inline constexpr Field opaque46{46, 2};
 inline constexpr Field opaque48{48, 1};
 inline constexpr Field pad49{49, 1};
 
-inline constexpr std::array layout{
-    call, text16, band, mode, flags, opaque27, opaque28, opaque30, opaque32, opaque33,
-    opaque34, opaque38, time, opaque46, opaque48, pad49,
+// Every field of the record by its name, in the order of the record.
+inline constexpr std::array fields{
+    NamedField{"call", call, FieldKind::text},
+    NamedField{"text16", text16, FieldKind::text, nullptr, "exchange"},
+    NamedField{"band", band, FieldKind::number},
+    NamedField{"mode", mode, FieldKind::number},
+    NamedField{"flags", flags, FieldKind::number},
+    NamedField{"opaque27", opaque27, FieldKind::number},
+    NamedField{"opaque28", opaque28, FieldKind::number},
+    NamedField{"opaque30", opaque30, FieldKind::reserved},
+    NamedField{"opaque32", opaque32, FieldKind::reserved},
+    NamedField{"opaque33", opaque33, FieldKind::reserved},
+    NamedField{"opaque34", opaque34, FieldKind::number},
+    NamedField{"opaque38", opaque38, FieldKind::number},
+    NamedField{"time", time, FieldKind::number},
+    NamedField{"opaque46", opaque46, FieldKind::number},
+    NamedField{"opaque48", opaque48, FieldKind::reserved},
+    NamedField{"pad49", pad49, FieldKind::reserved},
 };
-static_assert(covers_exactly(layout, record_v8_size));
+static_assert(covers_exactly(fields, record_v8_size));
 
 // `flags` bit that marks a QSO of the log's other station.
 inline constexpr std::uint8_t other_station_flag = 0x08;

@@ -1,7 +1,7 @@
 // Where a version 7 log keeps what a version 8 log keeps: every field that
 // the two versions share, as one table of pairs used in both directions.
-// What goes one way only (the coded fields' tables, the QSO mode, the
-// header words) is the converters' own.
+// What differs by direction (the coded fields' tables, the QSO mode) is the
+// conversion's own (convert.hpp).
 #pragma once
 
 #include <array>
@@ -27,6 +27,7 @@ enum class Carry {
     switches, // version 7 bit k is version 8 switch byte k
     time, // version 8 is version 7 plus time_shift_seconds, both modulo 2^32
     band, // the low 4 bits of version 7 `band_mode`
+    words, // 16-bit numbers, as many as the smaller side holds
 };
 
 struct FieldPair {
@@ -36,6 +37,7 @@ struct FieldPair {
 };
 
 inline constexpr std::array header_pairs{
+    FieldPair{header_v8::words248, header_v7::words154, Carry::words},
     FieldPair{header_v8::word44, header_v7::word9, Carry::number},
     FieldPair{header_v8::word46, header_v7::byte11, Carry::widened_byte},
     FieldPair{header_v8::text0, header_v7::text0, Carry::text},
@@ -78,15 +80,15 @@ inline constexpr std::array record_pairs{
 struct CodedField {
     Field v8;
     Field v7;
-    const CodeTable* lift_table;
-    const CodeTable* sink_table;
+    const CodeTable* up_table; // version 7 code to version 8 row
+    const CodeTable* down_table; // and back
 };
 
 // In the order the converters translate them.
 inline const std::array coded_fields{
     CodedField{header_v8::contest, header_v7::contest_code, &contest_table, &contest_table},
     CodedField{header_v8::mode, header_v7::mode_code, &mode_table, &mode_table},
-    CodedField{header_v8::network, header_v7::network_code, &lift_network_table, &sink_network_table},
+    CodedField{header_v8::network, header_v7::network_code, &network_table, &network_table_down},
     CodedField{header_v8::category, header_v7::category_code, &category_table, &category_table},
     CodedField{header_v8::radio, header_v7::radio_code, &radio_table, &radio_table},
     CodedField{header_v8::port, header_v7::port_code, &port_table, &port_table},
@@ -115,6 +117,9 @@ inline void up(Bytes v7, MutableBytes v8)
             store_u8(v8, element(p.v8, k, 1), (load_u8(v7, p.v7) >> k) & 1);
     } else if constexpr (p.carry == Carry::time) {
         store_u32le(v8, p.v8, load_u32le(v7, p.v7) + shift);
+    } else if constexpr (p.carry == Carry::words) {
+        for (std::size_t k = 0; k < element_count(p.v7, 2) && k < element_count(p.v8, 2); ++k)
+            store_u16le(v8, element(p.v8, k, 2), load_u16le(v7, element(p.v7, k, 2)));
     } else {
         static_assert(p.carry == Carry::band);
         store_u8(v8, p.v8, record_v7::band_of(load_u8(v7, p.v7)));
@@ -123,7 +128,7 @@ inline void up(Bytes v7, MutableBytes v8)
 
 // Returns 1 for a text that was cut, else 0.
 template <FieldPair p>
-inline unsigned down(Bytes v8, MutableBytes v7)
+inline std::uint32_t down(Bytes v8, MutableBytes v7)
 {
     if constexpr (p.carry == Carry::text && p.v8.room <= short_text::most && p.v7.room <= short_text::most) {
         return copy_short_text<p.v8, p.v7>(v8, v7) > p.v7.room;
@@ -145,6 +150,9 @@ inline unsigned down(Bytes v8, MutableBytes v7)
         store_u8(v7, p.v7, static_cast<std::uint8_t>(bits));
     } else if constexpr (p.carry == Carry::time) {
         store_u32le(v7, p.v7, load_u32le(v8, p.v8) - shift);
+    } else if constexpr (p.carry == Carry::words) {
+        for (std::size_t k = 0; k < element_count(p.v7, 2) && k < element_count(p.v8, 2); ++k)
+            store_u16le(v7, element(p.v7, k, 2), load_u16le(v8, element(p.v8, k, 2)));
     } else {
         static_assert(p.carry == Carry::band);
         store_u8(v7, p.v7, record_v7::with_band(load_u8(v7, p.v7), load_u8(v8, p.v8)));
@@ -159,9 +167,9 @@ inline void all_up(Bytes v7, MutableBytes v8, std::index_sequence<I...>)
 }
 
 template <const auto& pairs, std::size_t... I>
-inline unsigned all_down(Bytes v8, MutableBytes v7, std::index_sequence<I...>)
+inline std::uint32_t all_down(Bytes v8, MutableBytes v7, std::index_sequence<I...>)
 {
-    return (down<pairs[I]>(v8, v7) + ... + 0u);
+    return ((down<pairs[I]>(v8, v7) << I) | ... | 0u);
 }
 
 } // namespace carry_detail
@@ -176,11 +184,12 @@ inline void carry_up(Bytes v7, MutableBytes v8)
     carry_detail::all_up<pairs>(v7, v8, std::make_index_sequence<pairs.size()>{});
 }
 
-// The same, down. Returns how many texts were longer than their version 7
-// room and so were cut.
+// The same, down. Returns which texts were longer than their version 7
+// room and so were cut: bit k for pairs[k].
 template <const auto& pairs>
-inline unsigned carry_down(Bytes v8, MutableBytes v7)
+inline std::uint32_t carry_down(Bytes v8, MutableBytes v7)
 {
+    static_assert(pairs.size() <= 32);
     return carry_detail::all_down<pairs>(v8, v7, std::make_index_sequence<pairs.size()>{});
 }
 

@@ -3,6 +3,8 @@
 #include <cinttypes>
 
 #include "log_names.hpp"
+#include "convert.hpp"
+#include "decimal.hpp"
 #include "rewrite_frame.hpp"
 #include "text.hpp"
 #include "version_map.hpp"
@@ -41,12 +43,6 @@ const RewriteVariant variant{
     .report_replacement = true,
 };
 
-// For these contest rows every QSO takes its mode from the header.
-bool header_mode_rules(std::uint8_t contest)
-{
-    return contest == 0 || contest == 2 || contest == 3 || contest == 4 || contest == 7;
-}
-
 class SinkSteps : public RewriteSteps {
 public:
     std::optional<Bytes> header_step(Bytes in, const LogFileNames& names) override
@@ -55,22 +51,12 @@ public:
             console::print(Stream::err, "%s is not a Version 8 log!\n", upper_ascii(names.log_name()).c_str());
             return std::nullopt;
         }
-        // `words154` is what LIFT made `words248` of, so the round trip keeps it.
-        for (std::size_t k = 0; k < element_count(header_v7::words154, 2); ++k)
-            store_u16le(header_, element(header_v7::words154, k, 2), load_u16le(in, element(header_v8::words248, k, 2)));
-        texts_cut_ += carry_down<header_pairs>(in, header_);
-        for (const CodedField& f : coded_fields) {
-            const std::uint8_t row = load_u8(in, f.v8);
-            if (row < f.sink_table->rows.size()) {
-                put_text(header_, f.v7, code_at(*f.sink_table, row));
-            } else {
-                put_text(header_, f.v7, "");
-                console::print(Stream::err, "WARNING: %s %u has no code; written as empty\n", f.sink_table->field,
-                               static_cast<unsigned>(row));
-            }
-        }
-        if (header_mode_rules(load_u8(in, header_v8::contest)))
-            header_mode_ = static_cast<std::uint8_t>(load_u8(in, header_v8::mode) + 1);
+        const HeaderDown down = downgrade_header(in, header_);
+        count_cuts(down.texts_cut, header_cuts_);
+        for (const auto& [table, row] : down.rows_without_code)
+            console::print(Stream::err, "WARNING: %s %u has no code; written as empty\n", table->field,
+                           static_cast<unsigned>(row));
+        log_mode_ = down.log_mode;
         return Bytes(header_);
     }
 
@@ -79,26 +65,52 @@ public:
     void records_step(Bytes records, NewRecords& out) override
     {
         for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
-            const Bytes in = records.subspan(at, record_v8_size);
-            texts_cut_ += carry_down<record_pairs>(in, record_);
-            const std::uint8_t own_mode = load_u8(in, record_v8::mode);
-            const std::uint8_t mode = header_mode_ ? *header_mode_ : own_mode == 0 ? 1 : own_mode;
-            store_u8(record_, record_v7::band_mode, record_v7::with_mode(load_u8(record_, record_v7::band_mode), mode));
+            const RecordDown down = downgrade_record(records.subspan(at, record_v8_size), record_, log_mode_);
+            if (down.texts_cut) [[unlikely]]
+                count_cuts(down.texts_cut, record_cuts_);
+            modes_replaced_ += down.mode_replaced;
             out.put(record_);
         }
     }
 
     void report_step(const LogFileNames&) override
     {
-        if (texts_cut_ != 0)
-            console::print(Stream::err, "WARNING: %" PRIu64 " texts were cut to fit version 7\n", texts_cut_);
+        if (modes_replaced_ != 0)
+            console::print(Stream::err, "WARNING: %" PRIu64 " QSO modes were replaced by the log's mode\n",
+                           modes_replaced_);
+        // Each field with cuts, the record's first, in the order of its layout.
+        std::uint64_t total = 0;
+        std::string fields;
+        auto list = [&](const auto& counts, auto name_of) {
+            for (std::size_t k = 0; k < counts.size(); ++k) {
+                if (counts[k] == 0)
+                    continue;
+                total += counts[k];
+                fields += (fields.empty() ? "" : ", ") + std::string(name_of(k)) + " ";
+                append_decimal(fields, counts[k]);
+            }
+        };
+        list(record_cuts_, record_text_name);
+        list(header_cuts_, header_text_name);
+        if (total != 0)
+            console::print(Stream::err, "WARNING: %" PRIu64 " texts were cut to fit version 7 (%s)\n", total,
+                           fields.c_str());
     }
 
 private:
-    std::uint64_t texts_cut_ = 0;
+    template <std::size_t N>
+    static void count_cuts(std::uint32_t cut, std::array<std::uint64_t, N>& counts)
+    {
+        for (std::size_t k = 0; k < N; ++k)
+            counts[k] += (cut >> k) & 1;
+    }
+
     LogHeaderV7 header_{};
     QsoRecordV7 record_{};
-    std::optional<std::uint8_t> header_mode_; // the mode of every QSO, when the contest says so
+    std::optional<std::uint8_t> log_mode_; // the mode of every QSO, when the contest says so
+    std::array<std::uint64_t, header_pairs.size()> header_cuts_{};
+    std::array<std::uint64_t, record_pairs.size()> record_cuts_{};
+    std::uint64_t modes_replaced_ = 0;
 };
 
 } // namespace

@@ -19,7 +19,7 @@ TEST(FindCode, FirstRowThatTheTextBegins)
     const Case cases[] = {
         // The empty text: row 0 everywhere.
         {contest_table, "", 0}, {mode_table, "", 0}, {category_table, "", 0},
-        {lift_network_table, "", 0}, {radio_table, "", 0}, {port_table, "", 0},
+        {network_table, "", 0}, {radio_table, "", 0}, {port_table, "", 0},
         // Codes without their trailing blanks, and whole.
         {mode_table, "CW", 0}, {mode_table, "SSB", 1}, {mode_table, "RTTY", 2}, {mode_table, "RTTY ", 2},
         {radio_table, "TS440", 1}, {port_table, "COM1", 1}, {port_table, "COM4 ", 4}, {contest_table, "WPX", 2},
@@ -32,9 +32,9 @@ TEST(FindCode, FirstRowThatTheTextBegins)
         {contest_table, "C", 0}, {port_table, "COM", 1}, {port_table, "LPT", 5}, {radio_table, "IC7", 5},
         {radio_table, "FT", 11}, {category_table, "Q", 5},
         // Case and blanks count.
-        {lift_network_table, "Remote", 3}, {lift_network_table, "Rem", 3}, {lift_network_table, "R", 3},
-        {lift_network_table, "Remo", 3}, {lift_network_table, "REMOTE", std::nullopt},
-        {lift_network_table, "RE", std::nullopt}, {sink_network_table, "REMOTE", 3},
+        {network_table, "Remote", 3}, {network_table, "Rem", 3}, {network_table, "R", 3},
+        {network_table, "Remo", 3}, {network_table, "REMOTE", std::nullopt},
+        {network_table, "RE", std::nullopt}, {network_table_down, "REMOTE", 3},
         {contest_table, "cqww", std::nullopt}, {contest_table, " CQWW", std::nullopt},
         {contest_table, "XYZ", std::nullopt},
     };
@@ -49,8 +49,8 @@ TEST(CodeAt, WholeCodeWithTrailingBlanks)
 {
     EXPECT_EQ(code_at(mode_table, 0), "CW   ");
     EXPECT_EQ(code_at(contest_table, 7), "SS  ");
-    EXPECT_EQ(code_at(lift_network_table, 3), "Remote");
-    EXPECT_EQ(code_at(sink_network_table, 3), "REMOTE");
+    EXPECT_EQ(code_at(network_table, 3), "Remote");
+    EXPECT_EQ(code_at(network_table_down, 3), "REMOTE");
     EXPECT_EQ(code_at(radio_table, 11), "FT890");
     EXPECT_EQ(code_at(port_table, 6), "LPT2");
 
@@ -59,7 +59,7 @@ TEST(CodeAt, WholeCodeWithTrailingBlanks)
         std::size_t rows;
     };
     for (const Count& c : {Count{contest_table, 15}, Count{mode_table, 3}, Count{category_table, 11},
-                           Count{lift_network_table, 4}, Count{sink_network_table, 4}, Count{radio_table, 14},
+                           Count{network_table, 4}, Count{network_table_down, 4}, Count{radio_table, 14},
                            Count{port_table, 7}}) {
         SCOPED_TRACE(c.table.field);
         EXPECT_EQ(c.table.rows.size(), c.rows);

@@ -59,7 +59,7 @@ struct CodeField {
 
 const CodeField header_codes[] = {
     {header_v7::contest_code, contest_table}, {header_v7::mode_code, mode_table},
-    {header_v7::category_code, category_table}, {header_v7::network_code, sink_network_table},
+    {header_v7::category_code, category_table}, {header_v7::network_code, network_table_down},
     {header_v7::radio_code, radio_table}, {header_v7::port_code, port_table},
 };
 
@@ -96,7 +96,7 @@ TEST(RoundTrip, UpAndDownKeepsWhatBothVersionsHold)
     put_text(header, header_v7::contest_code, "C160");
     put_text(header, header_v7::mode_code, code_at(mode_table, 2));
     put_text(header, header_v7::category_code, code_at(category_table, 5));
-    put_text(header, header_v7::network_code, code_at(sink_network_table, 2));
+    put_text(header, header_v7::network_code, code_at(network_table_down, 2));
     put_text(header, header_v7::radio_code, code_at(radio_table, 13));
     put_text(header, header_v7::port_code, code_at(port_table, 4));
 

@@ -166,7 +166,7 @@ TEST(Shell, BothStreamsInOneFileKeepTheirOrder)
              "200 qso read\rBand change    2   QSO:  201   14:41:40   40  W200\n"},
         {sink_program, "log", "log.bin",
          "SINK Version 1.01\n0 calls read\r100 calls read\r200 calls read\r" + fragment +
-             "250 calls read\nWARNING: 1 texts were cut to fit version 7\nModified file in log.bin\nOriginal file in log.old\n"},
+             "250 calls read\nWARNING: 1 texts were cut to fit version 7 (text742 1)\nModified file in log.bin\nOriginal file in log.old\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

@@ -104,10 +104,13 @@ const std::string banner = "SINK Version 1.01\n";
 const std::string replaced = "Modified file in mylog.bin\nOriginal file in mylog.old\n";
 
 // The line after the final count for texts longer than version 7 holds.
-std::string cut(unsigned texts)
+std::string cut(unsigned texts, const std::string& fields)
 {
-    return "WARNING: " + std::to_string(texts) + " texts were cut to fit version 7\n";
+    return "WARNING: " + std::to_string(texts) + " texts were cut to fit version 7 (" + fields + ")\n";
 }
+
+// The full header's four long texts.
+const std::string full_header_cut = cut(4, "text0 1, text216 1, text486 1, text742 1");
 
 TEST(Sink, HeaderFieldByField)
 {
@@ -116,7 +119,7 @@ TEST(Sink, HeaderFieldByField)
         std::function<void(LogHeaderV8&)> v8;
         std::function<void(LogHeaderV7&)> v7; // what changes against the full header
         std::string warnings;
-        unsigned texts_cut = 4; // the full header's four long texts
+        std::string cut = full_header_cut;
     };
     const Case cases[] = {
         {"full header: every write stays in its field", [](LogHeaderV8&) {}, [](LogHeaderV7&) {}, ""},
@@ -164,7 +167,7 @@ TEST(Sink, HeaderFieldByField)
              std::fill_n(h.begin() + header_v7::text134.offset, header_v7::text134.room, 0);
              put_text(h, header_v7::text134, "SHORT");
          },
-         "", 3},
+         "", cut(3, "text0 1, text486 1, text742 1")},
         {"digit 7 and switch bytes taken by their lowest bit", [](LogHeaderV8& h) {
              h[header_v8::digit262.offset] = 7;
              std::fill_n(h.begin() + header_v8::switches264.offset, 12, 0xFE);
@@ -187,7 +190,7 @@ TEST(Sink, HeaderFieldByField)
         RunResult r = sink_in(dir, bytes_of(v8));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, banner);
-        EXPECT_EQ(r.err, c.warnings + "0 calls read\n" + cut(c.texts_cut) + replaced);
+        EXPECT_EQ(r.err, c.warnings + "0 calls read\n" + c.cut + replaced);
         EXPECT_TRUE(same_bytes(log_v7(v7), read_file(dir / "mylog.bin")));
         EXPECT_TRUE(same_bytes(bytes_of(v8), read_file(dir / "mylog.old")));
     }
@@ -253,7 +256,7 @@ TEST(Sink, RecordsReuseTheOutputRecord)
 
     RunResult r = sink_in(dir, log_v8(header, v8));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "0 calls read\r3 calls read\n" + cut(6) + replaced);
+    EXPECT_EQ(r.err, "0 calls read\r3 calls read\n" + cut(6, "call 1, exchange 1, text0 1, text216 1, text486 1, text742 1") + replaced);
     EXPECT_TRUE(same_bytes(log_v7(header7, {r1, r2, r3}), read_file(dir / "mylog.bin")));
 }
 
@@ -264,16 +267,17 @@ TEST(Sink, ModeNibbleFromTheHeaderOrFromEachQso)
         std::uint8_t header_mode;
         std::vector<std::uint8_t> qso_modes;
         std::vector<std::uint8_t> nibbles;
+        unsigned replaced; // QSOs whose own mode does not come back
     };
     const Case cases[] = {
-        {0, 1, {0, 1, 2, 9}, {2, 2, 2, 2}},   // CQWW: the header's mode plus 1
-        {2, 0, {3, 3}, {1, 1}},               // WPX
-        {3, 2, {1}, {3}},                     // ARRL
-        {4, 2, {1}, {3}},                     // ARDX
-        {7, 255, {1}, {0}},                   // SS: 256 AND 0x0F
-        {1, 0, {0, 1, 3, 0x1F}, {1, 1, 3, 0xF}}, // C160: the QSO's own mode, 1 for 0
-        {13, 2, {2, 0}, {2, 1}},              // IARU
-        {200, 0, {5}, {5}},                   // no such contest
+        {0, 1, {0, 1, 2, 9}, {2, 2, 2, 2}, 3},   // CQWW: the header's mode plus 1
+        {2, 0, {3, 3}, {1, 1}, 2},               // WPX
+        {3, 2, {1}, {3}, 1},                     // ARRL
+        {4, 2, {1}, {3}, 1},                     // ARDX
+        {7, 255, {1}, {0}, 0},                   // SS: 256 AND 0x0F, read back as 1
+        {1, 0, {0, 1, 3, 0x1F}, {1, 1, 3, 0xF}, 0}, // C160: the QSO's own mode, 1 for 0
+        {13, 2, {2, 0}, {2, 1}, 0},              // IARU
+        {200, 0, {5}, {5}, 0},                   // no such contest
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "contest " << int(c.contest));
@@ -284,7 +288,11 @@ TEST(Sink, ModeNibbleFromTheHeaderOrFromEachQso)
         std::vector<QsoRecordV8> records;
         for (std::uint8_t m : c.qso_modes)
             records.push_back(qso_v8("W1AW", "5NN", 25200, 4, m));
-        sink_in(dir, log_v8(header, records));
+        RunResult r = sink_in(dir, log_v8(header, records));
+        const std::string warning = c.replaced == 0
+            ? ""
+            : "WARNING: " + std::to_string(c.replaced) + " QSO modes were replaced by the log's mode\n";
+        EXPECT_TRUE(r.err.ends_with(" calls read\n" + warning + full_header_cut + replaced)) << r.err;
         const std::string v7 = read_file(dir / "mylog.bin");
         ASSERT_EQ(v7.size(), 398 + 37 * records.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -321,7 +329,7 @@ TEST(Sink, VersionTestAndShortFiles)
          log_v7(full_header_v7())},
         {"only as far as the version mark", mark_only, "0 calls read\n" + replaced, 0, log_v7(from_mark)},
         {"header and a fragment", bytes_of(full_header_v8()) + "0123456789",
-         "WARNING: ignored 10 trailing bytes that are not a whole record\n0 calls read\n" + cut(4) + replaced, 0,
+         "WARNING: ignored 10 trailing bytes that are not a whole record\n0 calls read\n" + full_header_cut + replaced, 0,
          log_v7(full_header_v7())},
     };
     for (const Case& c : cases) {
