@@ -37,7 +37,8 @@ std::optional<struct stat> Folder::entry(const std::string& file) const
     struct stat st {};
     if (sys::fstatat(fd(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return st;
-    if (errno != ENOENT)
+    // A name longer than the folder takes names nothing there.
+    if (errno != ENOENT && errno != ENAMETOOLONG)
         fail_errno("examine", shown(file), errno);
     return std::nullopt;
 }
@@ -48,7 +49,7 @@ std::optional<struct stat> Folder::target(const std::string& file) const
     if (sys::fstatat(fd(), file.c_str(), &st, 0) == 0)
         return st;
     // A link that leads nowhere leads to no file.
-    if (errno != ENOENT)
+    if (errno != ENOENT && errno != ENAMETOOLONG)
         fail_errno("examine", shown(file), errno);
     return std::nullopt;
 }

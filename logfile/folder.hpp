@@ -34,8 +34,8 @@ public:
     const std::string& prefix() const { return prefix_; }
 
     // What the entry `file` is, a link as itself; nothing when there is no
-    // such entry. Any other failure stops the run: a check that cannot be
-    // made never passes.
+    // such entry (or the name is too long to be one). Any other failure
+    // stops the run: a check that cannot be made never passes.
     std::optional<struct stat> entry(const std::string& file) const;
     // The same for the file that the entry leads to, through links.
     std::optional<struct stat> target(const std::string& file) const;

@@ -213,6 +213,19 @@ TEST(Bandcut, TerminalBytes)
     EXPECT_TRUE(same_bytes(expected, t.output));
 }
 
+// A failure's lines go to standard error; on the terminal they come where
+// the screen's next line would, in the screen's colours, which then go.
+TEST(Bandcut, FailureLinesOnATerminal)
+{
+    TempDir dir;
+    TerminalRun t = run_on_terminal(bandcut_program, dir.path(), prompt, "nolog\n");
+    EXPECT_EQ(t.status, 1);
+    std::string expected = "\x1b[2J\x1b[H\x1b[96;44m" + banner + prompt +
+        "nolog\nFile not found\nbandcut: NOLOG.BIN: No such file or directory\n\x1b[0m";
+    expected = std::regex_replace(expected, std::regex("\n"), "\r\n");
+    EXPECT_TRUE(same_bytes(expected, t.output));
+}
+
 std::string without_colors(const std::string& row)
 {
     return std::regex_replace(row, std::regex("\x1b\\[[0-9;]*m"), "");

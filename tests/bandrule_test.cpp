@@ -294,6 +294,19 @@ TEST(Bandrule, Failures)
     }
 }
 
+// The log's trouble is told first, whatever the report's name holds.
+TEST(Bandrule, AMissingLogIsToldBeforeTheReportsName)
+{
+    TempDir dir;
+    write_file(dir / "twin.tmr", "one report");
+    write_file(dir / "Twin.Tmr", "another");
+    const auto before = snapshot(dir.path());
+    RunResult r = run_program(bandrule_program, {"twin"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to open TWIN.BIN\nbandrule: TWIN.BIN: No such file or directory\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
 TEST(Bandrule, FullDiskWhileWritingTheReport)
 {
     TempDir dir;

@@ -38,14 +38,6 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 using fault::Call;
 
-std::map<std::string, std::string> snapshot(const std::string& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = entry.is_symlink() ? "(link)" : read_file(entry.path().string());
-    return files;
-}
-
 // A folder's state in a line: each name with its size and a checksum.
 std::string summary(const std::map<std::string, std::string>& files)
 {

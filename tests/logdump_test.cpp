@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -206,6 +209,43 @@ TEST(Logdump, StandardInputAndFragments)
 
     RunResult json = dump("", {"--format=json", "-"}, log);
     EXPECT_TRUE(json.out.starts_with("{\"log\": \"-\", \"version\": 8, ")) << json.out.substr(0, 80);
+
+    RunResult empty = dump("", {"-"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.err, "logdump: -: not a log (0 bytes, shorter than a header)\n");
+}
+
+// logdump only reads: any stream it is named is read as standard input is.
+TEST(Logdump, StreamsNamedOnTheCommandLine)
+{
+    const std::string log = fixture();
+    const RunResult named = dump(log, {"-f", "csv", "log"});
+    {
+        SCOPED_TRACE("a FIFO");
+        TempDir dir;
+        ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        std::thread writer([&] { write_file(dir / "pipe", log); });
+        RunResult r = run_program(logdump_program, {"-f", "csv", "pipe"}, {.cwd = dir.path()});
+        writer.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, named.out);
+    }
+    {
+        SCOPED_TRACE("a process substitution, a link to a pipe");
+        TempDir dir;
+        write_file(dir / "LOG.BIN", log);
+        RunResult r = run_program("/bin/bash", {"-c", "exec '" + logdump_program + "' -f csv <(cat LOG.BIN)"},
+                                  {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, named.out);
+    }
+    {
+        SCOPED_TRACE("a character device");
+        RunResult r = run_program(logdump_program, {"/dev/null"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "logdump: /dev/null: not a log (0 bytes, shorter than a header)\n");
+    }
 }
 
 TEST(Logdump, Failures)

@@ -28,21 +28,6 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 // Every file in a folder (links as where they lead), by name.
-std::map<std::string, std::string> snapshot(const std::string& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink())
-            files[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file())
-            files[name] = read_file(entry.path().string());
-        else
-            files[name] = "(other)";
-    }
-    return files;
-}
-
 std::string sample_log(int qsos, const std::string& own_call = "K9ZQ")
 {
     std::vector<Qso> list;
@@ -327,18 +312,86 @@ TEST(Safety, OwnerAndPermissionsOfWhatIsMade)
     }
 }
 
-TEST(Safety, OwnpurgeRefusesWhatIsNoVersion8Log)
+TEST(Safety, ARefusedLogLeavesItsFolderAsItWas)
 {
-    for (const std::string& file : {std::string(), log_v7(header_v7(), std::vector<logfile::QsoRecordV7>(20))}) {
-        SCOPED_TRACE(file.size());
+    const std::string v7 = log_v7(header_v7(), std::vector<logfile::QsoRecordV7>(20));
+    const std::string junk = "CALL W1AW\n" + std::string(490, '-'); // 500 bytes: neither version's size
+    struct Case {
+        std::string program;
+        std::string log; // the file's name in the folder
+        std::string bytes;
+        std::string err; // how standard error ends
+        std::string made; // what a run would make, there before it: a file, or (directory) a folder
+    };
+    const std::string not_v8 = "X.BIN is not a Version 8 log!\n";
+    const Case cases[] = {
+        {ownpurge_program, "X.BIN", v7, not_v8, "X.NEW"},
+        {ownpurge_program, "X.BIN", "", not_v8, "X.NEW (directory)"},
+        {sink_program, "x.bin", v7, not_v8, "x.new"},
+        {sink_program, "x.bin", junk, not_v8, "x.new (directory)"},
+        {lift_program, "x.bin", sample_log(3), "X.BIN is already a Version 8 log.\n", "x.new"},
+        {lift_program, "x.bin", sample_log(3), "X.BIN is already a Version 8 log.\n", "x.new (directory)"},
+        {bandrule_program, "X.BIN", v7, not_v8, "X.TMR.new"},
+        {bandrule_program, "X.BIN", junk, not_v8, "X.TMR"},
+        {bandcut_program, "X.BIN", v7, not_v8, "160.bin.new"},
+        {bandcut_program, "X.BIN", "", not_v8, "10.bin"},
+        {logdump_program, "X.BIN", junk,
+         "logdump: X.BIN: not a version 7 or 8 log (--as=7 reads it as version 7 anyway)\n", ""},
+        {logdump_program, "X.BIN", junk.substr(0, 100), "logdump: X.BIN: not a log (100 bytes, shorter than a header)\n",
+         ""},
+        {logdump_program, "X.BIN", "", "logdump: X.BIN: not a log (0 bytes, shorter than a header)\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " " + std::to_string(c.bytes.size()) + " bytes, " + c.made);
         TempDir dir;
-        write_file(dir / "X.BIN", file);
-        write_file(dir / "X.OLD", "the last good copy");
+        write_file(dir / c.log, c.bytes);
+        write_file(dir / (c.log.substr(0, c.log.size() - 3) + (c.log == "x.bin" ? "old" : "OLD")), "the last good copy");
+        if (c.made.ends_with(" (directory)")) {
+            fs::create_directory(dir / c.made.substr(0, c.made.find(' ')));
+        } else if (!c.made.empty()) {
+            write_file(dir / c.made, "left by an earlier run");
+            ::chmod((dir / c.made).c_str(), 0640);
+        }
         const auto before = snapshot(dir.path());
-        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        RunResult r = run_program(c.program, {"x"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "X.BIN is not a Version 8 log!\n");
+        EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
         EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
+// A name of 255 bytes, the most that a file system takes: the second names
+// (NAME.OLD.new, NAME.TMR.new) would be longer, and short ones of the run's
+// own take their place.
+TEST(Safety, NamesAtTheFileSystemsLimit)
+{
+    const std::string base(251, 'K');
+    const std::string lower(251, 'k');
+    struct Case {
+        std::string program;
+        std::string log;
+        std::string bytes;
+        std::vector<std::string> after; // the folder after the run
+    };
+    const Case cases[] = {
+        {ownpurge_program, base + ".BIN", sample_log(30), {base + ".BIN", base + ".OLD"}},
+        {sink_program, lower + ".bin", sample_log(30), {lower + ".bin", lower + ".old"}},
+        {lift_program, lower + ".bin", log_v7(header_v7(), std::vector<logfile::QsoRecordV7>(5)),
+         {lower + ".bin", lower + ".old"}},
+        {bandrule_program, base + ".BIN", sample_log(30), {base + ".BIN", base + ".TMR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir dir;
+        write_file(dir / c.log, c.bytes);
+        if (c.after[1].ends_with("OLD") || c.after[1].ends_with("old"))
+            write_file(dir / c.after[1], "the earlier backup");
+        RunResult r = run_program(c.program, {c.log}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(list_dir(dir.path()), c.after);
+        if (c.program != bandrule_program) {
+            EXPECT_TRUE(same_bytes(c.bytes, read_file(dir / c.after[1])));
+        }
     }
 }
 

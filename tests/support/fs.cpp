@@ -58,6 +58,25 @@ std::vector<std::string> list_dir(const std::string& path)
     return names;
 }
 
+std::map<std::string, std::string> snapshot(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            char mode[16];
+            std::snprintf(mode, sizeof mode, "%04o ", static_cast<unsigned>(entry.status().permissions()));
+            files[name] = mode + read_file(entry.path().string());
+        } else {
+            files[name] = entry.is_directory() ? "(directory)" : "(other)";
+        }
+    }
+    return files;
+}
+
 namespace {
 
 std::string hex_around(const std::string& bytes, std::size_t at)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ void write_file(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> list_dir(const std::string& path);
+
+// Every entry of a folder by name: a file as its permission bits and bytes,
+// a link as where it leads, anything else by its kind. Two snapshots are
+// equal when the folder is as it was, byte for byte.
+std::map<std::string, std::string> snapshot(const std::string& dir);
 
 // Compares byte strings; on a mismatch, says where they first differ and
 // shows both sides there in hex.

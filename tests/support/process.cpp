@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace testing_support {
@@ -25,9 +27,39 @@ void check(bool ok, const char* what)
 
 } // namespace
 
+// A copy of a program that any user may run: the checkout, and so the
+// built program, may lie in a folder that only its owner can enter.
+class ReachableCopy {
+public:
+    explicit ReachableCopy(const std::string& program)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zqprog.XXXXXX").string();
+        check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+        dir_ = pattern;
+        path_ = (dir_ / std::filesystem::path(program).filename()).string();
+        std::filesystem::copy_file(program, path_);
+        std::filesystem::permissions(dir_, std::filesystem::perms(0755));
+        std::filesystem::permissions(path_, std::filesystem::perms(0755));
+    }
+    ~ReachableCopy()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const RunOptions& options)
 {
+    std::optional<ReachableCopy> copy;
+    if (options.unprivileged && ::geteuid() == 0)
+        copy.emplace(program);
+    const std::string& run = copy ? copy->path() : program;
     int in[2], out[2], err[2];
     check(::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0 && ::pipe2(err, O_CLOEXEC) == 0, "pipe");
 
@@ -58,7 +90,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         ::alarm(20);
         if (options.unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(126);
-        ::execv(program.c_str(), argv.data());
+        ::execv(run.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
