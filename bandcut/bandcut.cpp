@@ -288,6 +288,8 @@ Outcome Bandcut::run(const Operands& operands)
         if (!failure.reason.empty())
             screen.failure(failure.reason);
     } catch (const LogError& e) {
+        if (console::standard_output_failed())
+            throw; // the screen is gone: the line goes as every program's does
         screen.failure(message_for(e.error(), e.what()));
     }
     return Outcome::failed;

@@ -20,6 +20,7 @@ namespace {
 char stdout_buffer[64 * 1024];
 
 bool failure = false;
+bool output_failed = false;
 bool shared_file = false; // both streams end in the same file
 Stream last_written = Stream::out;
 bool terminal[2] = {false, false};
@@ -53,6 +54,7 @@ void start(const char* name)
 {
     set_program_name(name);
     failure = false;
+    output_failed = false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
             // open() takes the lowest free number, which is this one.
@@ -123,8 +125,15 @@ bool failure_noted()
 void check_standard_output()
 {
     errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        fail_errno("write", "standard output", errno != 0 ? errno : EIO);
+    if (output_failed || (std::fflush(stdout) == 0 && !std::ferror(stdout)))
+        return; // a failure is told once
+    output_failed = true;
+    fail_errno("write", "standard output", errno != 0 ? errno : EIO);
+}
+
+bool standard_output_failed()
+{
+    return output_failed;
 }
 
 void usage_line()

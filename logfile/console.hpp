@@ -51,8 +51,10 @@ void write_log_text(Stream s, std::string_view log_text);
 // byte as "?".
 void mask_name(std::string& name);
 
-// Flushes standard output; throws LogError if anything written to it was lost.
+// Flushes standard output; throws LogError if anything written to it was
+// lost, once: later calls leave that told.
 void check_standard_output();
+bool standard_output_failed();
 
 // A line has told of a failure that the run went on from (a file that
 // could not be removed): the run ends with exit status 1 all the same.

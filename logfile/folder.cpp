@@ -32,6 +32,14 @@ int Folder::reopen(const Folder& other)
     return open(".", other.prefix_, &other);
 }
 
+std::string Folder::shown(std::string_view file) const
+{
+    // Names come from the file system: on a terminal, no byte of one may act.
+    std::string name = prefix_ + std::string(file);
+    console::mask_name(name);
+    return name;
+}
+
 std::optional<struct stat> Folder::entry(const std::string& file) const
 {
     struct stat st {};
@@ -87,9 +95,8 @@ std::vector<std::string> Folder::names_like(std::string_view file) const
 
 std::string Folder::match_letter_case(const std::string& file) const
 {
-    struct stat st {};
-    if (file.empty() || sys::fstatat(fd(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
-        return file; // there, or a name that its open will say more of
+    if (file.empty() || entry(file))
+        return file;
     const std::vector<std::string> matches = names_like(file);
     if (matches.size() > 1)
         fail("cannot choose among several files named " + shown(file) + " in other letter case");

@@ -30,7 +30,7 @@ public:
 
     int fd() const { return fd_.get(); }
     // The name a file of the folder is shown by in the program's lines.
-    std::string shown(std::string_view file) const { return prefix_ + std::string(file); }
+    std::string shown(std::string_view file) const;
     const std::string& prefix() const { return prefix_; }
 
     // What the entry `file` is, a link as itself; nothing when there is no

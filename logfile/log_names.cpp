@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console.hpp"
+
 namespace logfile {
 
 namespace {
@@ -24,6 +26,13 @@ PathParts split_path(std::string_view name)
     std::size_t slash = name.rfind('/');
     std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
     return {name.substr(0, start), name.substr(start)};
+}
+
+std::string LogFileNames::shown(const std::string& file) const
+{
+    std::string name = directory + file;
+    console::mask_name(name);
+    return name;
 }
 
 int open_typed(const std::string& typed, TypedName& out)

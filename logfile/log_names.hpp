@@ -46,9 +46,12 @@ struct LogFileNames {
     std::string new_file;
     std::string old_file;
 
-    std::string log_name() const { return directory + log_file; }
-    std::string new_name() const { return directory + new_file; }
-    std::string old_name() const { return directory + old_file; }
+    std::string log_name() const { return shown(log_file); }
+    std::string new_name() const { return shown(new_file); }
+    std::string old_name() const { return shown(old_file); }
+
+private:
+    std::string shown(const std::string& file) const;
 };
 
 } // namespace logfile

@@ -145,8 +145,15 @@ void NewFile::finish(const struct stat* owner_of, mode_t mode)
         fail_errno("set the owner of", shown, errno);
     if (sys::fchmod(file_.fd(), mode) != 0)
         fail_errno("set the permissions of", shown, errno);
+    // The file stays open until it has its place: while it is, no other
+    // file can have its inode, so its name leads to it only if it is there.
     file_.sync();
-    file_.close();
+}
+
+void NewFile::forget()
+{
+    removal_.reset();
+    file_ = OutputFile();
 }
 
 void NewFile::check_still_there() const
@@ -159,6 +166,14 @@ void NewFile::check_still_there() const
 void NewFile::placed()
 {
     removal_.reset();
+    // Synced and in place: a failing close changes nothing of that, and
+    // is said.
+    try {
+        file_.close();
+    } catch (const LogError& e) {
+        console::print(console::Stream::err, "%s\n", e.what());
+        console::note_failure();
+    }
 }
 
 void check_backup_name(const Folder& folder, const std::string& backup, const struct stat& log)
@@ -191,10 +206,11 @@ public:
         try {
             for (std::size_t i = 0; i < placements_.size(); ++i)
                 keep_earlier(i);
-            for (; placed_ < placements_.size(); ++placed_) {
+            while (placed_ < placements_.size()) {
                 NewFile& f = *placements_[placed_].file;
                 f.check_still_there();
                 rename(f.name(), f.target());
+                ++placed_;
                 f.placed();
             }
             for (std::size_t i = 0; i < placements_.size(); ++i) {
@@ -318,7 +334,7 @@ private:
             refuse_changed(folder_.shown(k.name));
         rename(k.name, backup);
         if (k.copy)
-            k.copy->placed();
+            k.copy->forget();
         // A rename between two names of one file does nothing: the backup
         // was another name of the log already, and the second name stays.
         remove_if_still(folder_, k.name, k.status);
@@ -342,7 +358,7 @@ private:
                 if (sys::renameat(folder_.fd(), k.name.c_str(), folder_.fd(), target.c_str()) != 0)
                     say_failed("put back " + folder_.shown(target) + " from", folder_.shown(k.name), errno);
                 else if (k.copy)
-                    k.copy->placed();
+                    k.copy->forget();
                 k.kept = false;
             } else if (!had_earlier(j)) {
                 if (sys::unlinkat(folder_.fd(), target.c_str(), 0) != 0)

@@ -49,16 +49,19 @@ public:
     const std::string& name() const { return name_; }
 
     // Gives the file the owner and group of `owner_of` when asked (as far as
-    // this process may), and the permission bits `mode`; then writes it out,
-    // syncs and closes it.
+    // this process may), and the permission bits `mode`; then writes it out
+    // and syncs it. It is closed once it has its place.
     void finish(const struct stat* owner_of, mode_t mode);
 
 private:
     friend class Placing;
     // Throws the refusal when the name no longer leads to this file.
     void check_still_there() const;
-    // Renamed away from its own name: nothing is left to remove.
+    // Renamed to its target: nothing is left to remove, and it is closed.
     void placed();
+    // Renamed elsewhere, already synced: nothing is left to remove; its
+    // descriptor goes.
+    void forget();
 
     const Folder* folder_ = nullptr;
     std::string target_;

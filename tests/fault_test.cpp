@@ -154,7 +154,9 @@ std::vector<int> errors_for(Call call)
     }
 }
 
-void sweep(const std::vector<Family>& families)
+// `no_links`: every link() fails as on a file system that has none, and
+// each other call fails in turn besides.
+void sweep(const std::vector<Family>& families, bool no_links = false)
 {
     constexpr int most_calls = 40; // per kind: covers a whole run of these small logs
     for (const Family& family : families) {
@@ -163,6 +165,8 @@ void sweep(const std::vector<Family>& families)
         for (const auto& [name, bytes] : family.files)
             write_file(reference / name, bytes);
         fault::count_only();
+        if (no_links)
+            fault::fail_every(Call::link, EPERM);
         auto tool = family.tool();
         const InProcess expected = run_in(reference.path(), *tool, *family.info, family.args, family.input);
         ASSERT_EQ(expected.status, 0) << expected.err;
@@ -172,6 +176,8 @@ void sweep(const std::vector<Family>& families)
         std::size_t runs = 0;
         for (std::size_t kind = 0; kind < fault::call_kinds; ++kind) {
             const Call call = static_cast<Call>(kind);
+            if (no_links && call == Call::link)
+                continue;
             std::vector<fault::Plan> plans;
             for (int nth = 1; nth <= std::min(calls[kind], most_calls); ++nth) {
                 for (int error : errors_for(call))
@@ -190,6 +196,8 @@ void sweep(const std::vector<Family>& families)
                 const std::size_t descriptors = open_descriptors();
 
                 fault::arm(plan);
+                if (no_links)
+                    fault::fail_every(Call::link, EPERM);
                 auto t = family.tool();
                 const InProcess r = run_in(dir.path(), *t, *family.info, family.args, family.input);
                 const bool fired = fault::fired();
@@ -236,6 +244,33 @@ TEST(FaultSweep, ProgramsThatRewriteALog)
 TEST(FaultSweep, ProgramsThatReadALogAndWriteBesideIt)
 {
     sweep(reading());
+}
+
+// Where no hard link can be made, the backup and the earlier band logs are
+// kept as synced copies: the same promise holds with every other failure.
+TEST(FaultSweep, WhereNoHardLinkCanBeMade)
+{
+    std::vector<Family> families = rewriting();
+    families.push_back(reading()[1]); // bandcut
+    sweep(families, true);
+}
+
+// A check that cannot be made never passes: bandcut asked to cut the band
+// log 160.bin into band logs must refuse whichever look at a file fails.
+TEST(FaultSweep, AFailedLookNeverLetsAnOutputBeTheLog)
+{
+    for (int nth = 1; nth <= 30; ++nth) {
+        SCOPED_TRACE("fstatat #" + std::to_string(nth));
+        TempDir dir;
+        write_file(dir / "160.BIN", log_v8_fixture());
+        const auto before = snapshot(dir.path());
+        fault::arm({Call::fstatat, nth, EIO});
+        bandcut::Bandcut tool;
+        const InProcess r = run_in(dir.path(), tool, bandcut::info, {"160"});
+        fault::count_only();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
 }
 
 } // namespace

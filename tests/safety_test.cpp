@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -398,16 +399,15 @@ TEST(Safety, NamesAtTheFileSystemsLimit)
 TEST(Safety, SignalsLeaveNoUnfinishedFile)
 {
     struct Case {
-        const char* what;
         std::string program;
         int full_pipe; // the program waits in a write to this one
-        int signal;
     };
     const Case cases[] = {
-        {"ownpurge, SIGTERM", ownpurge_program, 2, SIGTERM},
-        {"sink, SIGHUP", sink_program, 2, SIGHUP},
-        {"bandrule, SIGINT", bandrule_program, 1, SIGINT},
+        {ownpurge_program, 2},
+        {sink_program, 2},
+        {bandrule_program, 1},
     };
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
     // Every QSO a band change of the other station: bandrule's first pass
     // writes a line for each.
     std::vector<Qso> qsos;
@@ -415,18 +415,20 @@ TEST(Safety, SignalsLeaveNoUnfinishedFile)
         qsos.push_back({"W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 2), 0x08, 1732345200 + i});
     const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        write_file(dir / "X.BIN", log);
-        write_file(dir / "X.OLD", "the earlier backup");
-        write_file(dir / "X.TMR", "the earlier report");
-        const auto before = snapshot(dir.path());
-        Started run(c.program, {"x"}, dir.path());
-        ASSERT_TRUE(run.wait_until_full(c.full_pipe));
-        EXPECT_EQ(list_dir(dir.path()).size(), before.size() + 1); // its new file
-        RunResult r = run.stop(c.signal);
-        EXPECT_EQ(r.signal, c.signal);
-        EXPECT_EQ(snapshot(dir.path()), before);
+        for (int sig : signals) {
+            SCOPED_TRACE(c.program + ", " + ::strsignal(sig));
+            TempDir dir;
+            write_file(dir / "X.BIN", log);
+            write_file(dir / "X.OLD", "the earlier backup");
+            write_file(dir / "X.TMR", "the earlier report");
+            const auto before = snapshot(dir.path());
+            Started run(c.program, {"x"}, dir.path());
+            ASSERT_TRUE(run.wait_until_full(c.full_pipe));
+            EXPECT_EQ(list_dir(dir.path()).size(), before.size() + 1); // its new file
+            RunResult r = run.stop(sig);
+            EXPECT_EQ(r.signal, sig);
+            EXPECT_TRUE(snapshot(dir.path()) == before);
+        }
     }
     {
         SCOPED_TRACE("bandrule into a pipe that is closed: SIGPIPE");
@@ -476,6 +478,35 @@ TEST(Safety, LogTextsCannotSteerTheTerminal)
     EXPECT_EQ(t.output.find('\x07'), std::string::npos);
     // The report is a file: it gets the call as it is.
     EXPECT_NE(read_file(dir / "X.TMR").find("  40  " + call + "\r\n"), std::string::npos);
+}
+
+// A screen that cannot be written to leaves every file as it was.
+TEST(Safety, BandcutWithAFullStandardOutput)
+{
+    TempDir dir;
+    write_file(dir / "X.BIN", sample_log(40));
+    for (const char* band : {"160.bin", "20.bin"})
+        write_file(dir / band, "an earlier band log");
+    const auto before = snapshot(dir.path());
+    RunResult r = run_program("/bin/sh", {"-c", "exec '" + bandcut_program + "' x > /dev/full"}, {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bandcut: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+// The name a link leads to comes from the file system: on a terminal, no
+// byte of it acts as a control.
+TEST(Safety, ALinksTargetCannotSteerTheTerminal)
+{
+    TempDir dir;
+    const std::string target = "log\x1b[2J.bin";
+    write_file(dir / target, sample_log(10));
+    fs::create_symlink(target, dir / "X.BIN");
+    TerminalRun t = run_on_terminal(ownpurge_program, dir.path(), "", "", {"x"});
+    EXPECT_EQ(t.status, 0);
+    EXPECT_NE(t.output.find("The new modified file is named log?[2J.bin."), std::string::npos) << t.output;
+    EXPECT_EQ(t.output.find("\x1b[2J"), std::string::npos);
+    EXPECT_TRUE(exists(dir / "log\x1b[2J.OLD"));
 }
 
 TEST(Safety, TheBackupIsReplacedWithoutLeftovers)

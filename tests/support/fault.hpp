@@ -29,6 +29,12 @@ struct Plan {
 
 // Counts the calls from now on, and fails the one the plan names.
 void arm(const Plan& plan);
+// Besides the plan, every call of the kind fails with the errno, until
+// count_only().
+void fail_every(Call call, int error);
+// Besides the plan, `act` is done before every call of the kind, until
+// count_only().
+void before_every(Call call, std::function<void()> act);
 // Counts from now on without failing any.
 void count_only();
 // True once the planned call has failed.

@@ -21,12 +21,23 @@ namespace {
 std::array<int, call_kinds> seen{};
 std::optional<Plan> planned;
 bool has_fired = false;
+std::array<int, call_kinds> every_error{};
+std::array<std::function<void()>, call_kinds> every_act{};
 
 // Counts the call; true when it is the one to fail, with errno set.
 bool fails(Call call, bool& short_transfer)
 {
     short_transfer = false;
-    const int n = ++seen[static_cast<std::size_t>(call)];
+    const auto kind = static_cast<std::size_t>(call);
+    const int n = ++seen[kind];
+    if (every_act[kind]) {
+        const auto act = every_act[kind];
+        act();
+    }
+    if (every_error[kind] != 0) {
+        errno = every_error[kind];
+        return true;
+    }
     if (!planned || planned->call != call || planned->nth != n)
         return false;
     has_fired = true;
@@ -69,11 +80,23 @@ void arm(const Plan& plan)
     has_fired = false;
 }
 
+void fail_every(Call call, int error)
+{
+    every_error[static_cast<std::size_t>(call)] = error;
+}
+
+void before_every(Call call, std::function<void()> act)
+{
+    every_act[static_cast<std::size_t>(call)] = std::move(act);
+}
+
 void count_only()
 {
     seen = {};
     planned.reset();
     has_fired = false;
+    every_error = {};
+    every_act = {};
 }
 
 bool fired()

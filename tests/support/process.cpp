@@ -78,7 +78,6 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
             ::_exit(126);
         if (options.file_size_limit) {
-            ::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{*options.file_size_limit, *options.file_size_limit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(126);
@@ -166,6 +165,8 @@ Started::Started(const std::string& program, const std::vector<std::string>& arg
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::signal(SIGPIPE, SIG_DFL);
+        const rlimit no_core{0, 0}; // SIGQUIT and SIGXCPU would leave one in the folder
+        ::setrlimit(RLIMIT_CORE, &no_core);
         ::alarm(20);
         if (::chdir(cwd.c_str()) != 0)
             ::_exit(126);

@@ -11,7 +11,7 @@ namespace testing_support {
 struct RunOptions {
     std::string cwd; // empty: the test's own
     std::string input; // standard input
-    std::optional<rlim_t> file_size_limit; // RLIMIT_FSIZE, with SIGXFSZ ignored
+    std::optional<rlim_t> file_size_limit; // RLIMIT_FSIZE (the program is to ignore SIGXFSZ itself)
     bool one_stream = false; // standard error goes where standard output goes (RunResult::out)
     bool unprivileged = false; // when the tests run as root, the program runs as nobody
     bool closed_output = false; // the program starts with descriptors 1 and 2 closed
