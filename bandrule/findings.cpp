@@ -7,6 +7,8 @@
 #include <string>
 
 #include "console.hpp"
+#include "clock_text.hpp"
+#include "decimal.hpp"
 #include "log_clock.hpp"
 #include "log_error.hpp"
 #include "log_v8.hpp"
@@ -17,16 +19,6 @@ namespace bandrule {
 using namespace logfile;
 
 namespace {
-
-// "00" to "99", for numbers shown two digits at a time.
-constexpr std::array<char, 200> digit_pairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
 
 // The band's name; "ALL" for 0, the number for a band that has no name.
 struct BandText {
@@ -98,33 +90,18 @@ public:
     // As printf's "%Nu".
     Line& number(std::uint64_t v, std::size_t width)
     {
-        char digits[20];
-        char* at = digits + sizeof digits;
-        while (v >= 100) {
-            at -= 2;
-            std::memcpy(at, &digit_pairs[2 * (v % 100)], 2);
-            v /= 100;
-        }
-        if (v >= 10) {
-            at -= 2;
-            std::memcpy(at, &digit_pairs[2 * v], 2);
-        } else {
-            *--at = static_cast<char>('0' + v);
-        }
-        return right({at, static_cast<std::size_t>(digits + sizeof digits - at)}, width);
+        char digits[decimal_room];
+        char* end = digits + sizeof digits;
+        char* at = digits_before(end, v);
+        return right({at, static_cast<std::size_t>(end - at)}, width);
     }
-    // As "%s:%s" of `clock_text` and `seconds_text`.
+    // HH:MM:SS of the log's clock, blanks for no time.
     Line& time(std::int32_t t)
     {
         if (t == 0)
             return text("  :  :  ");
-        // The seconds of the day, with 32-bit divisions: the hours,
-        // minutes and seconds of every line cost less so.
-        const auto s = static_cast<std::uint32_t>(floor_mod(clock_seconds(t), seconds_per_day));
-        char hhmmss[8] = {0, 0, ':', 0, 0, ':', 0, 0};
-        std::memcpy(hhmmss, &digit_pairs[2 * (s / 3600)], 2);
-        std::memcpy(hhmmss + 3, &digit_pairs[2 * (s / 60 % 60)], 2);
-        std::memcpy(hhmmss + 6, &digit_pairs[2 * (s % 60)], 2);
+        char hhmmss[8];
+        put_time_of_day(hhmmss, seconds_of_day(t));
         return text({hhmmss, sizeof hhmmss});
     }
     std::size_t size() const { return size_; }
@@ -138,7 +115,7 @@ private:
     }
     [[noreturn, gnu::noinline, gnu::cold]] static void too_long()
     {
-        throw LogError("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
+        fail("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
     }
 
     char buffer_[192];

@@ -69,7 +69,9 @@ rm -f big8.old small8.old
 echo "1,000,000 QSOs; median of $runs alternating runs; seconds"
 printf '%-22s %8s %-22s %8s %6s\n' program seconds baseline seconds ratio
 copy=(dd if=big.bin of=copy.bin bs=1M conv=fsync)
-row ownpurge "cp big.bin BIG.BIN" "dd conv=fsync" -- "${copy[@]}" -- "$ownpurge" big
+# ownpurge's log has a name of its own: beside big.bin, BIG.BIN's backup
+# name would be that of another log, which ownpurge refuses.
+row ownpurge "cp big.bin PURGE.BIN" "dd conv=fsync" -- "${copy[@]}" -- "$ownpurge" purge
 row sink "cp big.bin big8.bin" "dd conv=fsync" -- "${copy[@]}" -- "$sink" big8
 row lift "cp big7.keep big7.bin" "dd conv=fsync" -- "${copy[@]}" -- "$lift" big7
 cp big.bin BIG.BIN
@@ -82,8 +84,8 @@ row "logdump --format=csv" : "cat >/dev/null" -- cat big.bin -- "$logdump" --for
 echo
 echo "peak memory, KiB"
 printf '%-22s %10s %10s\n' program "10,000" "1,000,000"
-cp small.bin SMALL.BIN; cp big.bin BIG.BIN
-printf '%-22s %10s %10s\n' ownpurge "$(peak_kib "$ownpurge" small)" "$(peak_kib "$ownpurge" big)"
+cp small.bin PSMALL.BIN; cp big.bin PURGE.BIN
+printf '%-22s %10s %10s\n' ownpurge "$(peak_kib "$ownpurge" psmall)" "$(peak_kib "$ownpurge" purge)"
 cp small.bin small8.bin; cp big.bin big8.bin
 printf '%-22s %10s %10s\n' sink "$(peak_kib "$sink" small8)" "$(peak_kib "$sink" big8)"
 cp small7.keep small7.bin; cp big7.keep big7.bin

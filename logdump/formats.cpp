@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "code_tables.hpp"
+#include "decimal.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
 #include "version_map.hpp"
@@ -44,35 +45,17 @@ void append_padded(std::string& out, std::string_view shown, std::size_t width, 
 
 // ---- text ----
 
-// The coded header fields, shown by name with code and description.
-struct CodedName {
-    const char* label;
-    Field field;
-    const CodeTable* table;
-};
+// The coded header fields, in the order a person reads them, each shown by
+// its name with code and description.
+constexpr std::array<std::string_view, 6> coded_shown{"contest", "mode", "category", "network", "radio", "port"};
 
-const std::array<CodedName, 6> coded_names{{
-    {"Contest", header_v8::contest, &contest_table},
-    {"Mode", header_v8::mode, &mode_table},
-    {"Category", header_v8::category, &category_table},
-    {"Network", header_v8::network, &network_table},
-    {"Radio", header_v8::radio, &radio_table},
-    {"Port", header_v8::port, &port_table},
-}};
-
-struct TextField {
-    const char* name;
-    Field field;
-};
-
-const std::array<TextField, 17> header_texts{{
-    {"text0", header_v8::text0},       {"version_text", header_v8::version_text}, {"text80", header_v8::text80},
-    {"text112", header_v8::text112},   {"text176", header_v8::text176},           {"text208", header_v8::text208},
-    {"text216", header_v8::text216},   {"text294", header_v8::text294},           {"text358", header_v8::text358},
-    {"text422", header_v8::text422},   {"text486", header_v8::text486},           {"text502", header_v8::text502},
-    {"text510", header_v8::text510},   {"text574", header_v8::text574},           {"text638", header_v8::text638},
-    {"text734", header_v8::text734},   {"text742", header_v8::text742},
-}};
+// "contest" as a label: "Contest:".
+std::string label_of(std::string_view name)
+{
+    std::string label(name);
+    label[0] = static_cast<char>(label[0] - 'a' + 'A');
+    return label + ":";
+}
 
 class TextFormat : public Format {
 public:
@@ -82,16 +65,21 @@ public:
     {
         out += "Log:           ";
         append_shown(out, log.name, terminal_);
-        out += " (version " + std::to_string(log.version) + ")\n";
-        if (log.qsos)
-            out += "QSOs:          " + std::to_string(*log.qsos) + "\n";
+        out += " (version ";
+        append_decimal(out, static_cast<unsigned>(log.version));
+        out += ")\n";
+        if (log.qsos) {
+            out += "QSOs:          ";
+            append_decimal(out, *log.qsos);
+            out += "\n";
+        }
         out += "Station:       ";
         append_shown(out, get_text(log.header, header_v8::station_call), terminal_);
         out += "\n";
-        for (const CodedName& c : coded_names) {
+        for (std::string_view name : coded_shown) {
+            const NamedField& c = *field_named(header_v8::fields, name);
             const std::uint8_t row = load_u8(log.header, c.field);
-            std::string label = std::string(c.label) + ":";
-            append_padded(out, label, 15, false);
+            append_padded(out, label_of(name), 15, false);
             if (std::optional<std::string_view> code = code_text(*c.table, row)) {
                 std::string_view description = c.table->rows[row].description;
                 if (description.empty()) {
@@ -101,13 +89,16 @@ public:
                     out += description;
                 }
             } else {
-                out += "row " + std::to_string(row) + ", which has no code";
+                out += "row ";
+                append_decimal(out, row);
+                out += ", which has no code";
             }
             out += "\n";
         }
-        for (const TextField& t : header_texts) {
+        // The station's call has its line above.
+        for (const NamedField& t : header_v8::fields) {
             const std::string_view text = get_text(log.header, t.field);
-            if (text.empty())
+            if (t.kind != FieldKind::text || t.field.offset == header_v8::station_call.offset || text.empty())
                 continue;
             append_padded(out, std::string(t.name) + ":", 15, false);
             append_shown(out, text, terminal_);
@@ -121,7 +112,7 @@ public:
     {
         const std::size_t line_start = out.size();
         std::string cell;
-        append_number(cell, v.qso);
+        append_decimal(cell, v.qso);
         append_padded(out, cell, 7, true);
         out += "  ";
         if (v.when) {
@@ -181,7 +172,7 @@ private:
         append_padded(out, label, 4, true);
         for (std::uint64_t n : {run, other, run + other}) {
             std::string cell;
-            append_number(cell, n);
+            append_decimal(cell, n);
             append_padded(out, cell, 8, true);
         }
         out += "\n";
@@ -216,7 +207,7 @@ public:
 
     void qso(const QsoValues& v, Bytes, std::string& out) override
     {
-        append_number(out, v.qso);
+        append_decimal(out, v.qso);
         out += ',';
         if (v.when)
             append_date(out, *v.when);
@@ -272,6 +263,17 @@ void append_key(std::string& out, std::string_view key)
     out += ": ";
 }
 
+// The record's numbers that no other key of a QSO shows.
+constexpr auto carried_numbers = [] {
+    std::array<NamedField, 6> rows{};
+    std::size_t n = 0;
+    for (const NamedField& f : record_v8::fields) {
+        if (f.kind == FieldKind::number && f.name != "band" && f.name != "mode" && f.name != "time")
+            rows[n++] = f;
+    }
+    return rows;
+}();
+
 class JsonFormat : public Format {
 public:
     void begin(const LogInfo& log, std::string& out) override
@@ -281,7 +283,7 @@ public:
         append_json_string(out, log.name);
         out += ", ";
         append_key(out, "version");
-        out += std::to_string(log.version);
+        append_decimal(out, static_cast<unsigned>(log.version));
         out += ", ";
         append_key(out, "header");
         header(log.header, out);
@@ -295,7 +297,7 @@ public:
         out += first_ ? "\n" : ",\n";
         first_ = false;
         out += "{\"qso\": ";
-        append_number(out, v.qso);
+        append_decimal(out, v.qso);
         out += ", \"date\": ";
         clock_string(out, v.when, append_date);
         out += ", \"time\": ";
@@ -310,18 +312,12 @@ public:
         append_json_string(out, v.call);
         out += ", \"text16\": ";
         append_json_string(out, v.text16);
-        out += ", \"flags\": ";
-        append_number(out, load_u8(record, record_v8::flags));
-        out += ", \"opaque27\": ";
-        append_number(out, load_u8(record, record_v8::opaque27));
-        out += ", \"opaque28\": ";
-        append_number(out, load_u16le(record, record_v8::opaque28));
-        out += ", \"opaque34\": ";
-        append_number(out, load_u32le(record, record_v8::opaque34));
-        out += ", \"opaque38\": ";
-        append_number(out, load_u32le(record, record_v8::opaque38));
-        out += ", \"opaque46\": ";
-        append_number(out, load_u16le(record, record_v8::opaque46));
+        // Then every other number of the record as it is stored.
+        for (const NamedField& f : carried_numbers) {
+            out += ", ";
+            append_key(out, f.name);
+            append_decimal(out, load_number(record, f.field));
+        }
         out += "}";
     }
 
@@ -348,7 +344,7 @@ private:
             if (k > 0)
                 out += ", ";
             const Field e = element(field, k, width);
-            append_number(out, width == 1 ? load_u8(header, e) : load_u16le(header, e));
+            append_decimal(out, width == 1 ? load_u8(header, e) : load_u16le(header, e));
         }
         out += "]";
     }
@@ -356,62 +352,24 @@ private:
     // Every field of the header by its name, in the order of the header.
     static void header(Bytes h, std::string& out)
     {
-        struct Entry {
-            const char* name;
-            Field field;
-            enum { text, number, words, switches, coded } kind;
-            const CodeTable* table = nullptr;
-        };
-        const Entry entries[] = {
-            {"text0", header_v8::text0, Entry::text},
-            {"version_text", header_v8::version_text, Entry::text},
-            {"word44", header_v8::word44, Entry::number},
-            {"word46", header_v8::word46, Entry::number},
-            {"station_call", header_v8::station_call, Entry::text},
-            {"text80", header_v8::text80, Entry::text},
-            {"text112", header_v8::text112, Entry::text},
-            {"text176", header_v8::text176, Entry::text},
-            {"text208", header_v8::text208, Entry::text},
-            {"text216", header_v8::text216, Entry::text},
-            {"words248", header_v8::words248, Entry::words},
-            {"contest", header_v8::contest, Entry::coded, &contest_table},
-            {"mode", header_v8::mode, Entry::coded, &mode_table},
-            {"category", header_v8::category, Entry::coded, &category_table},
-            {"network", header_v8::network, Entry::coded, &network_table},
-            {"port", header_v8::port, Entry::coded, &port_table},
-            {"digit262", header_v8::digit262, Entry::number},
-            {"radio", header_v8::radio, Entry::coded, &radio_table},
-            {"switches264", header_v8::switches264, Entry::switches},
-            {"switches272", header_v8::switches272, Entry::switches},
-            {"text294", header_v8::text294, Entry::text},
-            {"text358", header_v8::text358, Entry::text},
-            {"text422", header_v8::text422, Entry::text},
-            {"text486", header_v8::text486, Entry::text},
-            {"text502", header_v8::text502, Entry::text},
-            {"text510", header_v8::text510, Entry::text},
-            {"text574", header_v8::text574, Entry::text},
-            {"text638", header_v8::text638, Entry::text},
-            {"text734", header_v8::text734, Entry::text},
-            {"text742", header_v8::text742, Entry::text},
-        };
         out += "{";
         bool first = true;
-        for (const Entry& e : entries) {
+        for (const NamedField& e : header_v8::fields) {
+            if (e.kind == FieldKind::reserved)
+                continue;
             if (!first)
                 out += ", ";
             first = false;
             append_key(out, e.name);
             switch (e.kind) {
-            case Entry::text: append_json_string(out, get_text(h, e.field)); break;
-            case Entry::number:
-                append_number(out, e.field.room == 1 ? load_u8(h, e.field) : load_u16le(h, e.field));
-                break;
-            case Entry::words: numbers(out, h, e.field, 2); break;
-            case Entry::switches: numbers(out, h, e.field, 1); break;
-            case Entry::coded: {
+            case FieldKind::text: append_json_string(out, get_text(h, e.field)); break;
+            case FieldKind::number: append_decimal(out, load_number(h, e.field)); break;
+            case FieldKind::words: numbers(out, h, e.field, 2); break;
+            case FieldKind::switches: numbers(out, h, e.field, 1); break;
+            case FieldKind::code: {
                 const std::uint8_t row = load_u8(h, e.field);
                 out += "{\"row\": ";
-                append_number(out, row);
+                append_decimal(out, row);
                 out += ", \"code\": ";
                 if (std::optional<std::string_view> code = code_text(*e.table, row))
                     append_json_string(out, *code);
@@ -420,6 +378,8 @@ private:
                 out += "}";
                 break;
             }
+            case FieldKind::switch_bits:
+            case FieldKind::reserved: break;
             }
         }
         out += "}";
@@ -436,7 +396,7 @@ void append_adif_field(std::string& out, std::string_view name, std::string_view
     out += '<';
     out += name;
     out += ':';
-    append_number(out, value.size());
+    append_decimal(out, value.size());
     out += '>';
     for (char ch : value) {
         const auto c = static_cast<unsigned char>(ch);

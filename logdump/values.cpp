@@ -1,7 +1,6 @@
 #include "values.hpp"
 
-#include <charconv>
-
+#include "decimal.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
 
@@ -24,19 +23,12 @@ QsoValues qso_values(std::uint64_t position, Bytes record)
     return v;
 }
 
-void append_number(std::string& out, std::uint64_t n)
-{
-    char digits[20];
-    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, static_cast<std::size_t>(end - digits));
-}
-
 void append_band(std::string& out, std::uint8_t band)
 {
     if (std::optional<std::string_view> name = band_name(band))
         out += *name;
     else
-        append_number(out, band);
+        append_decimal(out, band);
 }
 
 std::optional<std::string_view> code_text(const CodeTable& table, std::uint8_t row)
@@ -56,46 +48,12 @@ void append_mode(std::string& out, std::uint8_t mode)
             return;
         }
     }
-    append_number(out, mode);
+    append_decimal(out, mode);
 }
 
 std::string_view station_text(bool other_station)
 {
     return other_station ? "other" : "run";
-}
-
-namespace {
-
-void append_digits(std::string& out, unsigned value, int width)
-{
-    char digits[4];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        digits[i] = static_cast<char>('0' + value % 10);
-    out.append(digits, static_cast<std::size_t>(width));
-}
-
-} // namespace
-
-void append_date(std::string& out, const ClockReading& c, bool dashes)
-{
-    append_digits(out, static_cast<unsigned>(shown_year(c.year)), 4);
-    if (dashes)
-        out += '-';
-    append_digits(out, c.month, 2);
-    if (dashes)
-        out += '-';
-    append_digits(out, c.day, 2);
-}
-
-void append_time(std::string& out, const ClockReading& c, bool colons)
-{
-    append_digits(out, c.hour, 2);
-    if (colons)
-        out += ':';
-    append_digits(out, c.minute, 2);
-    if (colons)
-        out += ':';
-    append_digits(out, c.second, 2);
 }
 
 } // namespace logdump

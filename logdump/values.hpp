@@ -8,7 +8,8 @@
 
 #include "bytes.hpp"
 #include "code_tables.hpp"
-#include "log_clock.hpp"
+#include "clock_text.hpp"
+#include "decimal.hpp"
 
 namespace logdump {
 
@@ -30,10 +31,6 @@ void append_band(std::string& out, std::uint8_t band);
 // (row mode - 1), otherwise the number.
 void append_mode(std::string& out, std::uint8_t mode);
 std::string_view station_text(bool other_station);
-// "YYYY-MM-DD" and "HH:MM:SS"; ADIF's "YYYYMMDD" and "HHMMSS".
-void append_date(std::string& out, const logfile::ClockReading& c, bool dashes = true);
-void append_time(std::string& out, const logfile::ClockReading& c, bool colons = true);
-void append_number(std::string& out, std::uint64_t n);
 
 // A code without its trailing blanks, or nothing for a row beyond the table.
 std::optional<std::string_view> code_text(const logfile::CodeTable& table, std::uint8_t row);

@@ -107,6 +107,16 @@ inline std::int32_t load_i32le(Bytes b, Field f)
     return static_cast<std::int32_t>(load_u32le(b, f));
 }
 
+// An unsigned number of the field's width: 1, 2 or 4 bytes.
+inline std::uint32_t load_number(Bytes b, Field f)
+{
+    switch (f.room) {
+    case 1: return load_u8(b, f);
+    case 2: return load_u16le(b, f);
+    default: return load_u32le(b, f);
+    }
+}
+
 inline void store_u8(MutableBytes b, Field f, std::uint8_t v)
 {
     assert(f.room == 1);
@@ -133,6 +143,16 @@ inline void store_u32le(MutableBytes b, Field f, std::uint32_t v)
 inline void store_i32le(MutableBytes b, Field f, std::int32_t v)
 {
     store_u32le(b, f, static_cast<std::uint32_t>(v));
+}
+
+// The same for storing: the number must fit the field.
+inline void store_number(MutableBytes b, Field f, std::uint32_t v)
+{
+    switch (f.room) {
+    case 1: store_u8(b, f, static_cast<std::uint8_t>(v)); break;
+    case 2: store_u16le(b, f, static_cast<std::uint16_t>(v)); break;
+    default: store_u32le(b, f, v); break;
+    }
 }
 
 } // namespace logfile

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decimal.hpp"
 #include "files.hpp"
 #include "log_error.hpp"
 #include "outcome.hpp"
@@ -143,7 +144,9 @@ void usage_line()
 
 std::string fragment_warning(std::size_t bytes)
 {
-    return "WARNING: ignored " + std::to_string(bytes) + " trailing bytes that are not a whole record";
+    std::string line = "WARNING: ignored ";
+    append_decimal(line, bytes);
+    return line + " trailing bytes that are not a whole record";
 }
 
 void say_fragment(std::size_t bytes)

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <charconv>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "decimal.hpp"
 #include "files.hpp"
 #include "log_open.hpp"
 #include "log_error.hpp"
@@ -40,12 +40,10 @@ void say(Stream s, const Wording& w, const std::string& name)
 // than the line is worth.
 void say(Stream s, const Wording& w, std::uint64_t count)
 {
-    char line[96];
-    const std::size_t before = std::strlen(w.before);
-    std::memcpy(line, w.before, before);
-    char* end = std::to_chars(line + before, line + sizeof line, count).ptr;
-    console::write(s, std::string_view(line, static_cast<std::size_t>(end - line)));
-    console::write(s, w.after);
+    std::string line = w.before;
+    append_decimal(line, count);
+    line += w.after;
+    console::write(s, line);
 }
 
 void banner(const RewriteVariant& variant, BannerPlace place)
