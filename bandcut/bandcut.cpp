@@ -1,26 +1,21 @@
 #include "bandcut.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "console.hpp"
-#include "files.hpp"
+#include "decimal.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
-#include "log_v8.hpp"
 #include "log_open.hpp"
+#include "log_v8.hpp"
 #include "new_file.hpp"
-#include "decimal.hpp"
 #include "reply.hpp"
 #include "screen.hpp"
-#include "sys.hpp"
 
 namespace bandcut {
 

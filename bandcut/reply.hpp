@@ -1,3 +1,4 @@
+// The reply typed at bandcut's prompt. Internal to bandcut (and its tests).
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 // 1, on standard output. On a terminal it speaks ANSI escape sequences;
 // elsewhere it writes the plain text only. It keeps the cursor's column
 // itself, so that moving to a column works the same both ways.
+// Internal to bandcut (and its tests).
 #pragma once
 
 #include <string_view>

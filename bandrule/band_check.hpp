@@ -1,4 +1,5 @@
 // The check of the stations' band changes, record by record in file order.
+// Internal to bandrule (and its tests).
 #pragma once
 
 #include <cstdint>

@@ -1,22 +1,16 @@
 #include "bandrule.hpp"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <vector>
 
 #include "console.hpp"
-#include "files.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
-#include "log_v8.hpp"
 #include "log_open.hpp"
+#include "log_v8.hpp"
 #include "new_file.hpp"
 #include "record_runs.hpp"
-#include "sys.hpp"
 
 namespace bandrule {
 
@@ -118,7 +112,7 @@ void check_log(InputFile& log, Report& lines, const Rules& rules)
         progress_up_to(c.record);
         lines.band_change(c);
     }
-    progress_up_to(run_resumes.value_or(end.read()));
+    progress_up_to(run_resumes.value_or(end.records_read()));
     if (run_resumes) {
         check.pause(Station::other);
         check.resume(Station::run);

@@ -1,3 +1,5 @@
+// bandrule's tool: its name, options and run. For its main, the tests and
+// the fuzz targets.
 #pragma once
 
 #include <optional>

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "console.hpp"
 #include "clock_text.hpp"
+#include "console.hpp"
 #include "decimal.hpp"
 #include "log_clock.hpp"
 #include "log_error.hpp"
@@ -68,7 +68,7 @@ public:
         using namespace short_text;
         constexpr std::size_t room = 16;
         check_room(room);
-        const Mask words = load<room>(field.data());
+        const Words words = load<room>(field.data());
         store<room>(reinterpret_cast<std::uint8_t*>(buffer_ + size_), words);
         const std::size_t n = first_zero(words.lo, words.hi);
         if (on_terminal)

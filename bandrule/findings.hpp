@@ -1,5 +1,6 @@
 // What a pass over the log finds, and the lines that show it: the same lines
 // on the screen and in the report, the report with CR LF line ends.
+// Internal to bandrule (and its tests).
 #pragma once
 
 #include <array>

@@ -7,10 +7,10 @@
 
 #include "check.hpp"
 #include "code_tables.hpp"
+#include "convert.hpp"
 #include "log_v7.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
-#include "convert.hpp"
 #include "version_map.hpp"
 
 using namespace logfile;

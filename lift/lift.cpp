@@ -1,10 +1,9 @@
 #include "lift.hpp"
 
-#include "log_names.hpp"
+#include "convert.hpp"
 #include "log_v7.hpp"
 #include "log_v8.hpp"
 #include "rewrite_frame.hpp"
-#include "convert.hpp"
 
 namespace lift {
 

@@ -1,6 +1,7 @@
 // The four ways logdump shows a log: text for a person, CSV, JSON and ADIF
 // for other software. Each gets the header once, then the QSOs one at a
 // time, and appends what it writes to a text that the caller writes out.
+// Internal to logdump (and its tests).
 #pragma once
 
 #include <cstdint>

@@ -4,17 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "console.hpp"
-#include "files.hpp"
+#include "convert.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_v7.hpp"
 #include "log_v8.hpp"
-#include "convert.hpp"
 #include "sys.hpp"
 
 namespace logdump {

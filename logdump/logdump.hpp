@@ -1,3 +1,5 @@
+// logdump's tool: its name, options and run. For its main, the tests and
+// the fuzz targets.
 #pragma once
 
 #include "formats.hpp"

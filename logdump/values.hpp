@@ -1,4 +1,5 @@
 // What a QSO's fields mean to a reader, the same in every format.
+// Internal to logdump (and its tests).
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,8 @@
 #include <string_view>
 
 #include "bytes.hpp"
-#include "code_tables.hpp"
 #include "clock_text.hpp"
+#include "code_tables.hpp"
 #include "decimal.hpp"
 
 namespace logdump {

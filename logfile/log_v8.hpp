@@ -153,11 +153,6 @@ inline std::size_t read_header_v8(InputFile& in, LogHeaderV8& header)
     return in.read(header);
 }
 
-inline void skip_header_v8(InputFile& in)
-{
-    in.seek(static_cast<off_t>(header_v8_size));
-}
-
 inline std::size_t read_record_v8(InputFile& in, QsoRecordV8& record)
 {
     return in.read(record);

@@ -1,3 +1,4 @@
+// How a run ends, and the exit status that says so.
 #pragma once
 
 namespace logfile {

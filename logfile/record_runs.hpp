@@ -37,7 +37,7 @@ public:
     bool last_of_buffer() const { return left_.empty(); }
 
     // At the end: the log's whole records, and the bytes after the last one.
-    std::uint64_t read() const { return before_ + run_.size() / record_size_; }
+    std::uint64_t records_read() const { return before_ + run_.size() / record_size_; }
     std::size_t fragment() const { return fragment_; }
 
 private:

@@ -1,26 +1,16 @@
 #include "rewrite_frame.hpp"
 
-#include <sys/file.h>
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
-#include <cinttypes>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include "decimal.hpp"
 #include "files.hpp"
 #include "log_open.hpp"
-#include "log_error.hpp"
 #include "log_v8.hpp"
 #include "new_file.hpp"
 #include "record_runs.hpp"
 #include "tool_main.hpp"
-#include "sys.hpp"
 
 namespace logfile {
 
@@ -144,7 +134,7 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
         if (runs.last_of_buffer())
             new_records.write_runs(); // the next read moves the buffer on
     }
-    const std::uint64_t count = runs.read();
+    const std::uint64_t count = runs.records_read();
     const std::size_t fragment = runs.fragment();
 
     // The new log is complete and on the disk before any line claims success.

@@ -73,15 +73,16 @@ namespace short_text {
 
 inline constexpr std::size_t most = 16;
 
-// Two 64-bit words of bytes, `n` of them set to 0xFF from the first on.
-struct Mask {
+// Sixteen bytes as two 64-bit words, the first byte lowest.
+struct Words {
     std::uint64_t lo, hi;
 };
 constexpr std::uint64_t low_bytes(std::size_t n)
 {
     return n >= 8 ? ~std::uint64_t{0} : n == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * n);
 }
-constexpr Mask first_bytes(std::size_t n)
+// A mask of the first `n` bytes of sixteen: each of them 0xFF.
+constexpr Words first_bytes(std::size_t n)
 {
     return {low_bytes(n), n > 8 ? low_bytes(n - 8) : 0};
 }
@@ -104,7 +105,7 @@ inline std::size_t first_zero(std::uint64_t lo, std::uint64_t hi)
 // room and never touching a byte outside it: a word put together in memory
 // and read back at once would wait for the pieces to get there.
 template <std::size_t room>
-inline Mask load(const std::uint8_t* p)
+inline Words load(const std::uint8_t* p)
 {
     static_assert(room >= 1 && room <= most);
     std::uint64_t lo = 0, hi = 0;
@@ -127,7 +128,7 @@ inline Mask load(const std::uint8_t* p)
 }
 
 template <std::size_t room>
-inline void store(std::uint8_t* p, Mask words)
+inline void store(std::uint8_t* p, Words words)
 {
     static_assert(room >= 1 && room <= most);
     if constexpr (room >= 8) {
@@ -159,13 +160,13 @@ inline std::size_t copy_short_text(Bytes from_block, MutableBytes to_block)
 {
     using namespace short_text;
     static_assert(from.room <= most && to.room <= most);
-    const Mask src = load<from.room>(from_block.data() + from.offset);
-    const Mask dst = load<to.room>(to_block.data() + to.offset);
+    const Words src = load<from.room>(from_block.data() + from.offset);
+    const Words dst = load<to.room>(to_block.data() + to.offset);
     const std::size_t n = first_zero(src.lo, src.hi);
     // The text and its NUL, as far as the room goes: behind the source's
     // room its words read as zero, so the NUL is there for a text that
     // fills the source's room and not the other's.
-    const Mask copied = first_bytes(n < to.room ? n + 1 : to.room);
+    const Words copied = first_bytes(n < to.room ? n + 1 : to.room);
     store<to.room>(to_block.data() + to.offset,
                    {(src.lo & copied.lo) | (dst.lo & ~copied.lo), (src.hi & copied.hi) | (dst.hi & ~copied.hi)});
     return n;

@@ -2,11 +2,10 @@
 
 #include <cinttypes>
 
-#include "log_names.hpp"
 #include "convert.hpp"
 #include "decimal.hpp"
+#include "log_names.hpp"
 #include "rewrite_frame.hpp"
-#include "text.hpp"
 #include "version_map.hpp"
 
 namespace sink {

@@ -1,3 +1,5 @@
+// sink's tool: its name and run. For its main, the tests and the fuzz
+// targets.
 #pragma once
 
 #include "tool_main.hpp"

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "fs.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
-#include "fs.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "files.hpp"
+#include "fs.hpp"
 #include "log_v8.hpp"
 #include "logs.hpp"
-#include "fs.hpp"
 #include "text.hpp"
 
 namespace {
@@ -82,7 +82,7 @@ TEST(ReadBlocks, ShortReadsKeepTheBytesTheyDoNotReach)
     EXPECT_EQ(r[0], static_cast<std::uint8_t>(body[1074]));
     EXPECT_EQ(read_record_v8(in, r), 0u);
 
-    skip_header_v8(in);
+    in.seek(static_cast<off_t>(header_v8_size)); // back to the first record
     EXPECT_EQ(read_record_v8(in, r), 50u);
     EXPECT_EQ(r, first);
 }

@@ -19,15 +19,6 @@ namespace {
 
 using namespace testing_support;
 
-struct Program {
-    std::string name;
-    std::string path;
-    std::string version;
-    std::string no_argument_out; // what it prints on standard output with no argument
-    std::string no_argument_err;
-    int no_argument_status;
-};
-
 const std::string ownpurge_banner =
     "OWNPURGE Version 1.0\n"
     "OWNPURGE removes all instances of your own call from a log.\n"
@@ -35,28 +26,32 @@ const std::string ownpurge_banner =
     "Use your own call as a filler in any QSO you wish to delete.\n"
     "Run OWNPURGE after the contest to remove your own call.\n\n";
 
-const std::vector<Program>& programs()
+// What each program does without a log's name.
+struct NoLog {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+NoLog without_a_log(const std::string& program)
 {
-    static const std::vector<Program> all = {
-        {"ownpurge", ownpurge_program, "OWNPURGE Version 1.0\n", "", "USAGE: filename\n", 2},
-        {"bandrule", bandrule_program, "BANDRULE Version 1.0\n", "", "USAGE: filename\n", 2},
-        {"lift", lift_program, "LIFT Version 1.0\n", "", "USAGE: filename\n", 2},
-        {"sink", sink_program, "SINK Version 1.01\n", "SINK Version 1.01\n", "USAGE: filename\n", 2},
-        // bandcut asks for the name; here its input ends at once.
-        {"bandcut", bandcut_program, "BANDCUT Version 1.0\n",
-         std::string(17, ' ') + "BANDCUT VERSION 1.0" + std::string(39, ' ') + "\n" +
-             "This program splits a ZQ contest file into a individual band files" + std::string(5, ' ') + "\n" +
-             "The original file is not changed." + std::string(39, ' ') + "\n" + "Enter file name (no extension) : \n",
-         "bandcut: no log name given\n", 1},
-        {"logdump", logdump_program, "LOGDUMP Version 1.0\n", "",
-         "logdump: no log named\nTry 'logdump --help' for more information.\n", 2},
-    };
-    return all;
+    if (program == "sink")
+        return {"SINK Version 1.01\n", "USAGE: filename\n", 2};
+    if (program == "bandcut") // it asks for the name; here its input ends at once
+        return {std::string(17, ' ') + "BANDCUT VERSION 1.0" + std::string(39, ' ') + "\n" +
+                    "This program splits a ZQ contest file into a individual band files" + std::string(5, ' ') + "\n" +
+                    "The original file is not changed." + std::string(39, ' ') + "\n" +
+                    "Enter file name (no extension) : \n",
+                "bandcut: no log name given\n", 1};
+    if (program == "logdump")
+        return {"", "logdump: no log named\nTry 'logdump --help' for more information.\n", 2};
+    return {"", "USAGE: filename\n", 2};
 }
 
 TEST(Shell, CommandLineContractOfEveryProgram)
 {
-    for (const Program& p : programs()) {
+    for (const ProgramUnderTest& p : all_programs()) {
+        const NoLog no_log = without_a_log(p.name);
         struct Case {
             std::vector<std::string> args;
             std::string out; // "help": the help text, checked for its frame
@@ -77,7 +72,7 @@ TEST(Shell, CommandLineContractOfEveryProgram)
             {{"log", "extra"}, "", p.name + ": extra operand 'extra'\n" + try_help, 2},
             {{"log", "--", "--help"}, "", p.name + ": extra operand '--help'\n" + try_help, 2},
             {{"log", "--bogus"}, "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
-            {{}, p.no_argument_out, p.no_argument_err, p.no_argument_status},
+            {{}, no_log.out, no_log.err, no_log.status},
             {{"--bogus"}, "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
             {{"-q", "log"}, "", p.name + ": invalid option -- 'q'\n" + try_help, 2},
             {{"--help=x"}, "", p.name + ": option '--help' doesn't allow an argument\n" + try_help, 2},
