@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "code_tables.hpp"
+#include "contest_ids.hpp"
 #include "decimal.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
@@ -302,11 +303,13 @@ public:
         clock_string(out, v.when, append_date);
         out += ", \"time\": ";
         clock_string(out, v.when, append_time);
-        out += ", \"band\": \"";
-        append_band(out, v.band);
-        out += "\", \"mode\": \"";
-        append_mode(out, v.mode);
-        out += "\", \"station\": \"";
+        // A band or mode that has no name is the number it is, so that
+        // every byte of the record reads back.
+        out += ", \"band\": ";
+        quoted_if(out, band_name(v.band).has_value(), [&] { append_band(out, v.band); });
+        out += ", \"mode\": ";
+        quoted_if(out, mode_name(v.mode).has_value(), [&] { append_mode(out, v.mode); });
+        out += ", \"station\": \"";
         out += station_text(v.other_station);
         out += "\", \"call\": ";
         append_json_string(out, v.call);
@@ -324,6 +327,16 @@ public:
     void end(std::string& out) override { out += first_ ? "]}\n" : "\n]}\n"; }
 
 private:
+    template <class Append>
+    static void quoted_if(std::string& out, bool quoted, Append&& append)
+    {
+        if (quoted)
+            out += '"';
+        append();
+        if (quoted)
+            out += '"';
+    }
+
     // The date or the time as a string, or null for a QSO without a time.
     static void clock_string(std::string& out, const std::optional<ClockReading>& when,
                              void (*append)(std::string&, const ClockReading&, bool))
@@ -422,7 +435,7 @@ public:
         append_adif_field(out, "PROGRAMVERSION", "1.0");
         out += "\n<EOH>\n";
         station_call_ = std::string(get_text(log.header, header_v8::station_call));
-        contest_id_ = adif_contest_id(load_u8(log.header, header_v8::contest), load_u8(log.header, header_v8::mode));
+        contest_id_ = contest_id(load_u8(log.header, header_v8::contest), load_u8(log.header, header_v8::mode));
     }
 
     void qso(const QsoValues& v, Bytes, std::string& out) override
@@ -490,31 +503,6 @@ private:
 };
 
 } // namespace
-
-std::optional<std::string_view> adif_contest_id(std::uint8_t contest, std::uint8_t mode)
-{
-    // By contest row, for the header's mode rows CW, SSB and RTTY.
-    static constexpr std::array<std::array<std::string_view, 3>, 15> ids{{
-        {"CQ-WW-CW", "CQ-WW-SSB", "CQ-WW-RTTY"},
-        {"CQ-160-CW", "CQ-160-SSB", ""},
-        {"CQ-WPX-CW", "CQ-WPX-SSB", "CQ-WPX-RTTY"},
-        {"ARRL-DX-CW", "ARRL-DX-SSB", ""},
-        {"ARRL-DX-CW", "ARRL-DX-SSB", ""},
-        {"ARRL-10", "ARRL-10", "ARRL-10"},
-        {"ARRL-160", "ARRL-160", "ARRL-160"},
-        {"ARRL-SS-CW", "ARRL-SS-SSB", ""},
-        {"", "", ""},
-        {"ARRL-FIELD-DAY", "ARRL-FIELD-DAY", "ARRL-FIELD-DAY"},
-        {"DARC-WAEDC-CW", "DARC-WAEDC-SSB", "DARC-WAEDC-RTTY"},
-        {"", "", ""},
-        {"CA-QSO-PARTY", "CA-QSO-PARTY", "CA-QSO-PARTY"},
-        {"IARU-HF", "IARU-HF", "IARU-HF"},
-        {"ALL-ASIAN-DX-CW", "ALL-ASIAN-DX-PHONE", ""},
-    }};
-    if (contest >= ids.size() || mode >= ids[contest].size() || ids[contest][mode].empty())
-        return std::nullopt;
-    return ids[contest][mode];
-}
 
 std::unique_ptr<Format> make_format(FormatKind kind, bool terminal)
 {

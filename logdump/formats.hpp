@@ -37,7 +37,4 @@ public:
 // as a control.
 std::unique_ptr<Format> make_format(FormatKind kind, bool terminal);
 
-// ADIF's contest name for a header's contest and mode rows, or nothing.
-std::optional<std::string_view> adif_contest_id(std::uint8_t contest, std::uint8_t mode);
-
 } // namespace logdump

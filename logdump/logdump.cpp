@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "any_log.hpp"
 #include "console.hpp"
 #include "convert.hpp"
 #include "log_error.hpp"
@@ -43,24 +44,6 @@ namespace {
 using namespace logfile;
 using console::Stream;
 
-// Opens the file a name stands for: the name itself when there is such a
-// file, else the log of that base name. logdump only reads, so any stream
-// will do and links are followed.
-OpenError open_named(const std::string& typed, InputFile& in, std::string& name)
-{
-    name = typed;
-    struct stat st {};
-    if (sys::fstatat(AT_FDCWD, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        TypedName log;
-        if (int error = open_typed(log_base_name(typed, true) + ".BIN", log))
-            return OpenError::of(error);
-        const std::string file = log.folder.match_letter_case(log.file);
-        name = log.folder.shown(file);
-        return in.open(log.folder.fd(), file, name, InputFile::Kind::any_stream);
-    }
-    return in.open(AT_FDCWD, typed, name, InputFile::Kind::any_stream);
-}
-
 // Writes what a format gives to standard output. A reader that has gone
 // (`logdump LOG | head`) ends the run quietly.
 class Output {
@@ -79,20 +62,13 @@ private:
 
 Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optional<int> forced)
 {
-    // Enough of the header to tell the versions apart, then the rest of it.
-    LogHeaderV8 raw{};
-    constexpr std::size_t mark_end = header_v8::version_text.offset + 4;
-    const std::size_t got = in.read(MutableBytes(raw).first(mark_end));
-    const int version = forced ? *forced : is_version8(Bytes(raw).first(mark_end)) ? 8 : 7;
-    const std::size_t header_size = version == 8 ? header_v8_size : header_v7_size;
+    const AnyHeader h = read_any_header(in, forced);
+    const int version = h.version;
     const std::size_t record_size = version == 8 ? record_v8_size : record_v7_size;
-    std::size_t header_got = got;
-    if (got == mark_end)
-        header_got += in.read(MutableBytes(raw).subspan(mark_end, header_size - mark_end));
     // What is no log at all is refused before anything is shown.
-    if (header_got < header_size) {
+    if (h.read < h.size) {
         console::print(Stream::err, "%s: %s: not a log (%zu bytes, shorter than a header)\n", info.name, name.c_str(),
-                       header_got);
+                       h.read);
         return Outcome::failed;
     }
     const struct stat& st = in.status();
@@ -103,16 +79,11 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
                        info.name, name.c_str());
         return Outcome::failed;
     }
-
-    LogHeaderV8 header{};
-    if (version == 8)
-        header = raw;
-    else
-        upgrade_header(Bytes(raw).first(header_v7_size), header);
+    const LogHeaderV8& header = h.header;
 
     LogInfo log{name, version, header, std::nullopt};
     if (regular)
-        log.qsos = (static_cast<std::size_t>(st.st_size) - header_size) / record_size;
+        log.qsos = (static_cast<std::size_t>(st.st_size) - h.size) / record_size;
 
     std::unique_ptr<Format> format = make_format(kind, ::isatty(STDOUT_FILENO) == 1);
     Output out;
@@ -181,7 +152,7 @@ Outcome Logdump::run(const Operands& operands)
     std::string name = *log;
     if (name == "-") {
         in.adopt(STDIN_FILENO, name);
-    } else if (OpenError error = open_named(*log, in, name)) {
+    } else if (OpenError error = open_any_log(*log, in, name)) {
         console::say_reason(Stream::err, name, error);
         return Outcome::failed;
     }

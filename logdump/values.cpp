@@ -40,15 +40,19 @@ std::optional<std::string_view> code_text(const CodeTable& table, std::uint8_t r
     return code;
 }
 
+std::optional<std::string_view> mode_name(std::uint8_t mode)
+{
+    if (mode < 1)
+        return std::nullopt;
+    return code_text(mode_table, static_cast<std::uint8_t>(mode - 1));
+}
+
 void append_mode(std::string& out, std::uint8_t mode)
 {
-    if (mode >= 1) {
-        if (std::optional<std::string_view> code = code_text(mode_table, static_cast<std::uint8_t>(mode - 1))) {
-            out += *code;
-            return;
-        }
-    }
-    append_decimal(out, mode);
+    if (std::optional<std::string_view> name = mode_name(mode))
+        out += *name;
+    else
+        append_decimal(out, mode);
 }
 
 std::string_view station_text(bool other_station)

@@ -31,6 +31,8 @@ void append_band(std::string& out, std::uint8_t band);
 // The mode table's code without its trailing blanks for modes 1 to 3
 // (row mode - 1), otherwise the number.
 void append_mode(std::string& out, std::uint8_t mode);
+// That code, or nothing for a mode without one.
+std::optional<std::string_view> mode_name(std::uint8_t mode);
 std::string_view station_text(bool other_station);
 
 // A code without its trailing blanks, or nothing for a row beyond the table.

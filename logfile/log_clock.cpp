@@ -1,5 +1,7 @@
 #include "log_clock.hpp"
 
+#include <cstdint>
+
 namespace logfile {
 
 ClockReading clock_reading(std::int32_t time)
@@ -25,6 +27,29 @@ ClockReading clock_reading(std::int32_t time)
             static_cast<unsigned>(s / seconds_per_hour),
             static_cast<unsigned>(s / seconds_per_minute % 60),
             static_cast<unsigned>(s % seconds_per_minute)};
+}
+
+std::optional<std::int32_t> log_time(const ClockReading& c)
+{
+    static constexpr unsigned month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (c.year % 4 == 0 && c.year % 100 != 0) || c.year % 400 == 0;
+    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > month_days[c.month - 1] ||
+        (c.month == 2 && c.day == 29 && !leap) || c.hour > 23 || c.minute > 59 || c.second > 59)
+        return std::nullopt;
+    // Days since 1970-01-01 of a civil date, in eras of 400 years that begin
+    // on March 1st, as clock_reading counts them.
+    const std::int64_t y = c.year - (c.month <= 2);
+    const std::int64_t era = floor_div(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t mp = c.month > 2 ? c.month - 3 : c.month + 9;
+    const std::int64_t doy = (153 * mp + 2) / 5 + c.day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = era * 146097 + doe - 719468;
+    const std::int64_t t = days * seconds_per_day + c.hour * seconds_per_hour + c.minute * seconds_per_minute +
+        c.second + time_shift_seconds;
+    if (t < INT32_MIN || t > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(t);
 }
 
 int shown_year(std::int64_t year)

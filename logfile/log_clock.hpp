@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace logfile {
 
@@ -39,6 +40,11 @@ constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b)
 }
 
 ClockReading clock_reading(std::int32_t time);
+
+// The version 8 `time` of a clock reading, the inverse of clock_reading;
+// nothing for a reading that is no real date and time (a 31st of April, an
+// hour 24) or that a 32-bit time cannot hold.
+std::optional<std::int32_t> log_time(const ClockReading& c);
 
 // The year as a text shows it: four digits, years outside 0 to 9999 clamped.
 int shown_year(std::int64_t year);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "code_tables.hpp"
+#include "contest_ids.hpp"
 
 namespace {
 
@@ -66,6 +67,47 @@ TEST(CodeAt, WholeCodeWithTrailingBlanks)
         // Every code finds its own row: no code is hidden behind an earlier one.
         for (std::size_t row = 0; row < c.rows; ++row)
             EXPECT_EQ(find_code(c.table, code_at(c.table, row)), row);
+    }
+}
+
+TEST(ContestIds, NamesOfTheRowsAndRowsOfTheNames)
+{
+    struct Case {
+        std::uint8_t contest, mode;
+        const char* id; // nullptr: no field
+    };
+    const Case cases[] = {
+        {0, 0, "CQ-WW-CW"},        {0, 2, "CQ-WW-RTTY"},       {1, 2, nullptr},      {2, 1, "CQ-WPX-SSB"},
+        {3, 0, "ARRL-DX-CW"},      {4, 1, "ARRL-DX-SSB"},      {4, 2, nullptr},      {5, 2, "ARRL-10"},
+        {7, 1, "ARRL-SS-SSB"},     {8, 0, nullptr},            {11, 1, nullptr},     {9, 2, "ARRL-FIELD-DAY"},
+        {10, 2, "DARC-WAEDC-RTTY"}, {12, 0, "CA-QSO-PARTY"},   {13, 1, "IARU-HF"},   {14, 1, "ALL-ASIAN-DX-PHONE"},
+        {14, 2, nullptr},          {15, 0, nullptr},           {0, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.contest) + "/" + std::to_string(c.mode));
+        const std::optional<std::string_view> id = contest_id(c.contest, c.mode);
+        if (c.id)
+            EXPECT_EQ(id, std::optional<std::string_view>(c.id));
+        else
+            EXPECT_FALSE(id);
+    }
+    struct Back {
+        const char* id;
+        std::optional<ContestRows> rows;
+    };
+    const Back back[] = {
+        {"CQ-WW-RTTY", ContestRows{0, 2}},  {"ARRL-DX-SSB", ContestRows{3, 1}}, // the first row that has it
+        {"IARU-HF", ContestRows{13, std::nullopt}}, {"ARRL-10", ContestRows{5, std::nullopt}},
+        {"cq-ww-cw", std::nullopt},         {"", std::nullopt},
+    };
+    for (const Back& b : back) {
+        SCOPED_TRACE(b.id);
+        const std::optional<ContestRows> rows = contest_rows(b.id);
+        ASSERT_EQ(rows.has_value(), b.rows.has_value());
+        if (rows) {
+            EXPECT_EQ(rows->contest, b.rows->contest);
+            EXPECT_EQ(rows->mode, b.rows->mode);
+        }
     }
 }
 

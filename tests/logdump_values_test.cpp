@@ -72,27 +72,4 @@ TEST(LogdumpValues, BandsModesAndStations)
     }
 }
 
-TEST(LogdumpValues, AdifContestIds)
-{
-    struct Case {
-        std::uint8_t contest, mode;
-        const char* id; // nullptr: no field
-    };
-    const Case cases[] = {
-        {0, 0, "CQ-WW-CW"},        {0, 2, "CQ-WW-RTTY"},       {1, 2, nullptr},      {2, 1, "CQ-WPX-SSB"},
-        {3, 0, "ARRL-DX-CW"},      {4, 1, "ARRL-DX-SSB"},      {4, 2, nullptr},      {5, 2, "ARRL-10"},
-        {7, 1, "ARRL-SS-SSB"},     {8, 0, nullptr},            {11, 1, nullptr},     {9, 2, "ARRL-FIELD-DAY"},
-        {10, 2, "DARC-WAEDC-RTTY"}, {12, 0, "CA-QSO-PARTY"},   {13, 1, "IARU-HF"},   {14, 1, "ALL-ASIAN-DX-PHONE"},
-        {14, 2, nullptr},          {15, 0, nullptr},           {0, 3, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.contest) + "/" + std::to_string(c.mode));
-        const std::optional<std::string_view> id = adif_contest_id(c.contest, c.mode);
-        if (c.id)
-            EXPECT_EQ(id, std::optional<std::string_view>(c.id));
-        else
-            EXPECT_FALSE(id);
-    }
-}
-
 } // namespace

@@ -1,0 +1,46 @@
+#include "any_log.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "convert.hpp"
+#include "log_names.hpp"
+#include "log_v7.hpp"
+#include "sys.hpp"
+
+namespace logfile {
+
+OpenError open_any_log(const std::string& typed, InputFile& in, std::string& name)
+{
+    name = typed;
+    struct stat st {};
+    if (sys::fstatat(AT_FDCWD, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        TypedName log;
+        if (int error = open_typed(log_base_name(typed, true) + ".BIN", log))
+            return OpenError::of(error);
+        const std::string file = log.folder.match_letter_case(log.file);
+        name = log.folder.shown(file);
+        return in.open(log.folder.fd(), file, name, InputFile::Kind::any_stream);
+    }
+    return in.open(AT_FDCWD, typed, name, InputFile::Kind::any_stream);
+}
+
+AnyHeader read_any_header(InputFile& in, std::optional<int> forced)
+{
+    // Enough of the header to tell the versions apart, then the rest of it.
+    LogHeaderV8 raw{};
+    constexpr std::size_t mark_end = header_v8::version_text.offset + 4;
+    AnyHeader h{};
+    h.read = in.read(MutableBytes(raw).first(mark_end));
+    h.version = forced ? *forced : is_version8(Bytes(raw).first(mark_end)) ? 8 : 7;
+    h.size = h.version == 8 ? header_v8_size : header_v7_size;
+    if (h.read == mark_end)
+        h.read += in.read(MutableBytes(raw).subspan(mark_end, h.size - mark_end));
+    if (h.version == 8)
+        h.header = raw;
+    else
+        upgrade_header(Bytes(raw).first(header_v7_size), h.header);
+    return h;
+}
+
+} // namespace logfile

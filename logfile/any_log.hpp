@@ -1,0 +1,31 @@
+// A log of either version as the programs that only read one open it: by a
+// file's name or by a log's name as the other programs take it, from any
+// stream; and its header, as version 8 holds it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "files.hpp"
+#include "log_v8.hpp"
+
+namespace logfile {
+
+// Opens the file a name stands for: the name itself when there is such a
+// file, else the log of that base name (NAME for NAME.BIN). Only reading,
+// it takes any stream and follows links. `name` becomes the name shown.
+OpenError open_any_log(const std::string& typed, InputFile& in, std::string& name);
+
+struct AnyHeader {
+    int version; // as its mark says, or as forced: 7 or 8
+    std::size_t size; // of a header of that version
+    std::size_t read; // of its bytes there were: fewer than `size` for no log at all
+    LogHeaderV8 header; // as version 8 holds it (a version 7 one converted up)
+};
+
+// Reads the header of a log at the start of `in`; `forced` reads it as that
+// version whatever its mark says.
+AnyHeader read_any_header(InputFile& in, std::optional<int> forced);
+
+} // namespace logfile
