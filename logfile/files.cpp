@@ -310,6 +310,19 @@ void OutputFile::flush()
     write_all(Bytes(buffer_.get(), n));
 }
 
+void OutputFile::write_at_start(Bytes data)
+{
+    flush();
+    for (std::size_t done = 0; done < data.size();) {
+        const ssize_t n = sys::pwrite(fd_.get(), data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail_errno("write", name_, n < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 void OutputFile::sync()
 {
     flush();

@@ -158,6 +158,9 @@ public:
     // are not copied at all.
     void write_gathered(std::span<const Bytes> blocks);
     void flush();
+    // Writes `data` over the file's first bytes, which were written before
+    // as a placeholder: a header known only once the records are out.
+    void write_at_start(Bytes data);
     // Flushes and asks the system to put the data on the disk.
     void sync();
     void close();

@@ -7,9 +7,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files.hpp"
 #include "folder.hpp"
+#include "log_names.hpp"
 
 namespace logfile {
 
@@ -31,9 +33,15 @@ OpenError open_log(const std::string& typed, OpenedLog& out);
 // it and has put a new file in its place meanwhile.
 bool lock_log(const OpenedLog& log);
 
-// Another log in the log's folder whose name is `base` with ".BIN" in any
-// letter case: its new and backup names are the log's, since each is matched
-// regardless of case. Its name as shown, or nothing.
-std::optional<std::string> other_log_of_the_names(const OpenedLog& log, const std::string& base);
+// The names of the log's new file and backup, made of the base name as typed
+// (or, for a log named through a link, of the file's own base) with the
+// extensions, matched regardless of letter case in the log's folder.
+LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
+                          std::string_view old_extension);
+
+// Takes the log for a run that replaces it: the log is locked, and its new
+// and backup names are its own. False, with the line that says why printed,
+// when another run has the log or the names belong to another file.
+bool take_for_replacement(const OpenedLog& log, const LogFileNames& names);
 
 } // namespace logfile

@@ -139,6 +139,25 @@ inline constexpr std::uint8_t other_station_flag = 0x08;
 inline constexpr std::array<std::string_view, 6> band_metres{"160", "80", "40", "20", "15", "10"};
 inline constexpr std::size_t band_count = band_metres.size();
 
+// Each band's edges in kHz, lowest and highest frequency, as the contest
+// rules and Cabrillo's frequencies take them.
+struct BandEdges {
+    unsigned low, high;
+};
+inline constexpr std::array<BandEdges, band_count> band_edges_khz{{
+    {1800, 2000}, {3500, 4000}, {7000, 7300}, {14000, 14350}, {21000, 21450}, {28000, 29700},
+}};
+
+// The band number of a frequency in kHz, or nothing outside the six bands.
+constexpr std::optional<std::uint8_t> band_of_khz(double khz)
+{
+    for (std::size_t b = 0; b < band_count; ++b) {
+        if (khz >= band_edges_khz[b].low && khz <= band_edges_khz[b].high)
+            return static_cast<std::uint8_t>(b + 1);
+    }
+    return std::nullopt;
+}
+
 // The band's name in metres; nothing for a number that stands for no band.
 constexpr std::optional<std::string_view> band_name(std::uint8_t band)
 {

@@ -209,7 +209,10 @@ public:
             while (placed_ < placements_.size()) {
                 NewFile& f = *placements_[placed_].file;
                 f.check_still_there();
-                rename(f.name(), f.target());
+                if (placements_[placed_].must_be_new)
+                    rename_to_new(f.name(), f.target());
+                else
+                    rename(f.name(), f.target());
                 ++placed_;
                 f.placed();
             }
@@ -248,6 +251,8 @@ private:
         const std::optional<struct stat> earlier = folder_.entry(target);
         if (p.earlier && (!earlier || !same_file(*earlier, *p.earlier)))
             refuse_changed(folder_.shown(target));
+        if (p.must_be_new && earlier)
+            refuse(folder_.shown(target) + " was made by another program meanwhile; nothing was replaced");
         // A single file whose earlier one goes needs nothing to undo.
         if (!earlier || (p.backup.empty() && placements_.size() == 1))
             return;
@@ -339,6 +344,22 @@ private:
         // was another name of the log already, and the second name stays.
         remove_if_still(folder_, k.name, k.status);
         k.kept = false;
+    }
+
+    // A rename that refuses a target that is there.
+    void rename_to_new(const std::string& from, const std::string& to)
+    {
+        if (sys::renameat_noreplace(folder_.fd(), from.c_str(), folder_.fd(), to.c_str()) == 0)
+            return;
+        const int error = errno;
+        if (error == EEXIST)
+            refuse(folder_.shown(to) + " was made by another program meanwhile; nothing was replaced");
+        // A file system that cannot rename so: a look just before.
+        if ((error == EINVAL || error == ENOSYS) && !folder_.entry(to)) {
+            rename(from, to);
+            return;
+        }
+        fail_errno("rename " + folder_.shown(from) + " to", folder_.shown(to), error);
     }
 
     void rename(const std::string& from, const std::string& to)

@@ -80,6 +80,9 @@ struct Placement {
     // The file the target must still be (the log as the run read it), or
     // nothing: whatever is there is replaced.
     const struct stat* earlier = nullptr;
+    // The target must not be there at all: a file that another program made
+    // there meanwhile stays, and the sequence is refused.
+    bool must_be_new = false;
 };
 
 // Puts the new files, all in one folder, in the places of their targets:

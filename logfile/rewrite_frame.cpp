@@ -82,28 +82,10 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     }
     InputFile& in = log.file;
 
-    // A log named through a link is rewritten where it lies, as if the user
-    // had named that file: the new log and the backup go beside it and are
-    // named after it, and the link goes on leading to the log.
-    const std::string base = std::string(split_path(log.where.through_link ? log_base_name(log.where.file, false) : typed_base).file);
     const Folder& folder = log.where.folder;
-    const LogFileNames names{folder.prefix(), log.where.file, folder.match_letter_case(base + variant.new_extension),
-                             folder.match_letter_case(base + variant.old_extension)};
-    if (names.log_file == names.new_file || names.log_file == names.old_file) {
-        console::print(Stream::err, "%s leads to %s, where its new log or its backup would go; nothing was changed\n",
-                       log.named().c_str(), names.log_name().c_str());
+    const LogFileNames names = names_beside(log, typed_base, variant.new_extension, variant.old_extension);
+    if (!take_for_replacement(log, names))
         return Outcome::failed;
-    }
-    if (!lock_log(log)) {
-        console::print(Stream::err, "%s is in use by another program\n", names.log_name().c_str());
-        return Outcome::failed;
-    }
-    if (std::optional<std::string> other = other_log_of_the_names(log, base)) {
-        console::print(Stream::err, "%s: its backup name %s belongs to the log %s; nothing was changed\n",
-                       names.log_name().c_str(), names.old_name().c_str(), other->c_str());
-        return Outcome::failed;
-    }
-    check_backup_name(folder, names.old_file, in.status());
 
     // A log that a step refuses leaves the folder as it was: the header is
     // judged before anything is made.

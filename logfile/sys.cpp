@@ -28,6 +28,11 @@ ssize_t writev(int fd, const iovec* pieces, int count)
     return ::writev(fd, pieces, count);
 }
 
+ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset)
+{
+    return ::pwrite(fd, data, size, offset);
+}
+
 int fsync(int fd)
 {
     return ::fsync(fd);
@@ -66,6 +71,11 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
 int renameat(int from_dir, const char* from, int to_dir, const char* to)
 {
     return ::renameat(from_dir, from, to_dir, to);
+}
+
+int renameat_noreplace(int from_dir, const char* from, int to_dir, const char* to)
+{
+    return ::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE);
 }
 
 ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size)

@@ -16,6 +16,7 @@ int openat(int dir, const char* path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, std::size_t size);
 ssize_t write(int fd, const void* data, std::size_t size);
 ssize_t writev(int fd, const iovec* pieces, int count);
+ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset);
 int fsync(int fd);
 int close(int fd);
 off_t lseek(int fd, off_t offset, int whence);
@@ -24,6 +25,8 @@ int fstatat(int dir, const char* path, struct stat* st, int flags);
 int unlinkat(int dir, const char* path, int flags);
 int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags);
 int renameat(int from_dir, const char* from, int to_dir, const char* to);
+// A rename that fails with EEXIST where `to` is there already.
+int renameat_noreplace(int from_dir, const char* from, int to_dir, const char* to);
 ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size);
 long fpathconf(int fd, int name);
 int fchmod(int fd, mode_t mode);

@@ -45,6 +45,8 @@ NoLog without_a_log(const std::string& program)
                 "bandcut: no log name given\n", 1};
     if (program == "logdump")
         return {"", "logdump: no log named\nTry 'logdump --help' for more information.\n", 2};
+    if (program == "logload")
+        return {"", "logload: missing operands INPUT and LOG\nTry 'logload --help' for more information.\n", 2};
     return {"", "USAGE: filename\n", 2};
 }
 
@@ -59,22 +61,28 @@ TEST(Shell, CommandLineContractOfEveryProgram)
             int status;
         };
         const std::string try_help = "Try '" + p.name + " --help' for more information.\n";
+        // Its operands, and one more than it takes.
+        auto with = [&](std::vector<std::string> before, std::vector<std::string> after) {
+            before.insert(before.end(), p.operands.begin(), p.operands.end());
+            before.insert(before.end(), after.begin(), after.end());
+            return before;
+        };
         const Case cases[] = {
             {{"--help"}, "help", "", 0},
             {{"-h"}, "help", "", 0},
             {{"--version"}, p.version, "", 0},
-            {{"--version", "log"}, p.version, "", 0},
+            {with({"--version"}, {}), p.version, "", 0},
             // after the name, and over anything else on the line
-            {{"log", "--help"}, "help", "", 0},
-            {{"log", "-h", "extra"}, "help", "", 0},
-            {{"--bogus", "log", "--version"}, p.version, "", 0},
+            {with({}, {"--help"}), "help", "", 0},
+            {with({}, {"-h", "extra"}), "help", "", 0},
+            {with({"--bogus"}, {"--version"}), p.version, "", 0},
             {{"--version", "--help"}, p.version, "", 0},
-            {{"log", "extra"}, "", p.name + ": extra operand 'extra'\n" + try_help, 2},
-            {{"log", "--", "--help"}, "", p.name + ": extra operand '--help'\n" + try_help, 2},
-            {{"log", "--bogus"}, "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
+            {with({}, {"extra"}), "", p.name + ": extra operand 'extra'\n" + try_help, 2},
+            {with({}, {"--", "--help"}), "", p.name + ": extra operand '--help'\n" + try_help, 2},
+            {with({}, {"--bogus"}), "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
             {{}, no_log.out, no_log.err, no_log.status},
             {{"--bogus"}, "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
-            {{"-q", "log"}, "", p.name + ": invalid option -- 'q'\n" + try_help, 2},
+            {with({"-q"}, {}), "", p.name + ": invalid option -- 'q'\n" + try_help, 2},
             {{"--help=x"}, "", p.name + ": option '--help' doesn't allow an argument\n" + try_help, 2},
         };
         for (const Case& c : cases) {

@@ -158,6 +158,11 @@ ssize_t writev(int fd, const iovec* pieces, int count)
     return ::writev(fd, first.data(), used);
 }
 
+ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset)
+{
+    return fails(Call::write) ? -1 : ::pwrite(fd, data, size, offset);
+}
+
 int fsync(int fd)
 {
     return fails(Call::fsync) ? -1 : ::fsync(fd);
@@ -202,6 +207,11 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
 int renameat(int from_dir, const char* from, int to_dir, const char* to)
 {
     return fails(Call::rename) ? -1 : ::renameat(from_dir, from, to_dir, to);
+}
+
+int renameat_noreplace(int from_dir, const char* from, int to_dir, const char* to)
+{
+    return fails(Call::rename) ? -1 : ::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE);
 }
 
 ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size)

@@ -13,22 +13,25 @@ inline const std::string bandrule_program = ZQ_BANDRULE;
 inline const std::string lift_program = ZQ_LIFT;
 inline const std::string sink_program = ZQ_SINK;
 inline const std::string logdump_program = ZQ_LOGDUMP;
+inline const std::string logload_program = ZQ_LOGLOAD;
 
 struct ProgramUnderTest {
     std::string name;
     std::string path;
     std::string version; // its --version line
+    std::vector<std::string> operands; // as many as it takes at the most
 };
 
 inline const std::vector<ProgramUnderTest>& all_programs()
 {
     static const std::vector<ProgramUnderTest> all = {
-        {"ownpurge", ownpurge_program, "OWNPURGE Version 1.0\n"},
-        {"bandrule", bandrule_program, "BANDRULE Version 1.0\n"},
-        {"lift", lift_program, "LIFT Version 1.0\n"},
-        {"sink", sink_program, "SINK Version 1.01\n"},
-        {"bandcut", bandcut_program, "BANDCUT Version 1.0\n"},
-        {"logdump", logdump_program, "LOGDUMP Version 1.0\n"},
+        {"ownpurge", ownpurge_program, "OWNPURGE Version 1.0\n", {"log"}},
+        {"bandrule", bandrule_program, "BANDRULE Version 1.0\n", {"log"}},
+        {"lift", lift_program, "LIFT Version 1.0\n", {"log"}},
+        {"sink", sink_program, "SINK Version 1.01\n", {"log"}},
+        {"bandcut", bandcut_program, "BANDCUT Version 1.0\n", {"log"}},
+        {"logdump", logdump_program, "LOGDUMP Version 1.0\n", {"log"}},
+        {"logload", logload_program, "LOGLOAD Version 1.0\n", {"in", "log"}},
     };
     return all;
 }

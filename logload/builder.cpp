@@ -1,0 +1,62 @@
+#include "builder.hpp"
+
+#include "console.hpp"
+#include "decimal.hpp"
+#include "text.hpp"
+
+namespace logload {
+
+using namespace logfile;
+
+LogBuilder::LogBuilder(OutputFile& out) : out_(out)
+{
+    const LogHeaderV8 room{};
+    write_header_v8(out_, room);
+}
+
+void LogBuilder::add(const QsoRecordV8& record)
+{
+    if (writing_)
+        write_record_v8(out_, record);
+    ++count_;
+    if (console::progress_due(count_)) {
+        std::string line;
+        append_decimal(line, count_);
+        console::write(console::Stream::err, line + " QSOs read\r");
+    }
+}
+
+void LogBuilder::put(MutableBytes block, const NamedField& field, std::string_view text)
+{
+    put_text(block, field.field, text);
+    if (text.size() <= field.field.room)
+        return;
+    // The record's fields come before the header's in the warning.
+    const std::size_t order = field.field.offset + (block.size() == record_v8_size ? 0 : record_v8_size);
+    auto& [name, count] = cuts_[order];
+    name = field.shown();
+    ++count;
+}
+
+std::string LogBuilder::cut_warning() const
+{
+    std::uint64_t total = 0;
+    std::string fields;
+    for (const auto& [order, cut] : cuts_) {
+        total += cut.second;
+        fields += (fields.empty() ? "" : ", ") + std::string(cut.first) + " ";
+        append_decimal(fields, cut.second);
+    }
+    if (total == 0)
+        return "";
+    std::string line = "WARNING: ";
+    append_decimal(line, total);
+    return line + " texts were cut to fit the log (" + fields + ")\n";
+}
+
+void LogBuilder::finish(const LogHeaderV8& header)
+{
+    out_.write_at_start(header);
+}
+
+} // namespace logload

@@ -1,0 +1,207 @@
+#include "cabrillo_reader.hpp"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contest_ids.hpp"
+#include "decimal.hpp"
+#include "qso_fields.hpp"
+#include "text.hpp"
+
+namespace logload {
+
+using namespace logfile;
+
+namespace {
+
+std::vector<std::string_view> fields_of(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0;;) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos)
+            return fields;
+        const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The modes of Cabrillo's QSO lines and the log's numbers for them.
+std::optional<std::uint8_t> mode_of(std::string_view mo)
+{
+    if (mo == "CW")
+        return mode_named("CW");
+    if (mo == "PH")
+        return mode_named("SSB");
+    if (mo == "RY")
+        return mode_named("RTTY");
+    return std::nullopt;
+}
+
+class Cabrillo {
+public:
+    Cabrillo(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header, const CabrilloOptions& options)
+        : in_(in), problems_(problems), log_(log), header_(header), options_(options)
+    {
+    }
+
+    void read()
+    {
+        std::string line;
+        for (;;) {
+            const std::uint64_t number = in_.line();
+            if (!in_.next_line(line))
+                break;
+            const std::size_t colon = line.find(':');
+            const std::string_view tag = std::string_view(line).substr(0, colon);
+            const std::string_view value = colon == std::string::npos ? std::string_view() : trimmed(std::string_view(line).substr(colon + 1));
+            if (tag == "QSO")
+                qso(number, value);
+            else if (tag == "X-QSO")
+                ++left_out_;
+            else if (tag == "END-OF-LOG")
+                break;
+            else
+                header_line(tag, value);
+        }
+        finish_header();
+        if (left_out_ != 0) {
+            std::string warning;
+            append_decimal(warning, left_out_);
+            log_.warn(warning + " X-QSO lines were left out, as the sponsor leaves them out of the score\n");
+        }
+    }
+
+private:
+    void header_line(std::string_view tag, std::string_view value)
+    {
+        if (tag == "CALLSIGN")
+            log_.put(header_, *field_named(header_v8::fields, "station_call"), value);
+        else if (tag == "CONTEST")
+            contest_ = value;
+        else if (tag == "CATEGORY-MODE")
+            category_mode_ = value;
+        else if (tag == "CATEGORY-OPERATOR")
+            operators_ = value;
+        else if (tag == "CATEGORY-TRANSMITTER")
+            transmitters_ = value;
+    }
+
+    void qso(std::uint64_t line, std::string_view value)
+    {
+        const std::vector<std::string_view> f = fields_of(value);
+        QsoRecordV8 r{};
+        // freq mo date time mycall, then the sent exchange, the call, the
+        // received exchange and the transmitter.
+        if (f.size() < 6) {
+            problem(line, "a QSO line of " + std::to_string(f.size()) + " fields, not the 6 or more of frequency, mode, date, time, the calls and the exchanges");
+            log_.add(r);
+            return;
+        }
+        unsigned khz = 0;
+        auto [end, error] = std::from_chars(f[0].data(), f[0].data() + f[0].size(), khz);
+        const std::optional<std::uint8_t> band =
+            error == std::errc() && end == f[0].data() + f[0].size() ? band_of_khz(khz) : std::nullopt;
+        if (band)
+            store_u8(r, record_v8::band, *band);
+        else
+            problem(line, "frequency " + std::string(f[0]) + " kHz is in none of the log's six bands");
+        if (std::optional<std::uint8_t> mode = mode_of(f[1]))
+            store_u8(r, record_v8::mode, *mode);
+        else
+            problem(line, "mode " + std::string(f[1]) + " is none of CW, PH and RY");
+        if (std::optional<std::int32_t> t = time_of_minutes(f[2], f[3]))
+            store_i32le(r, record_v8::time, *t);
+        else
+            problem(line, "date " + std::string(f[2]) + " and time " + std::string(f[3]) +
+                              " are no date (YYYY-MM-DD) and time (HHMM) that a log holds");
+
+        const std::size_t rest = f.size() - 5;
+        const std::size_t sent = options_.sent_fields ? *options_.sent_fields : (rest % 2 == 0 ? rest - 2 : rest - 1) / 2;
+        const bool transmitter = rest == 2 * sent + 2;
+        if (rest != 2 * sent + 1 && !transmitter) {
+            problem(line, "a QSO line whose " + std::to_string(rest) + " fields after the sent call are not " +
+                              std::to_string(sent) + " sent, the call, " + std::to_string(sent) +
+                              " received and a transmitter");
+            log_.add(r);
+            return;
+        }
+        log_.put(r, *field_named(record_v8::fields, "call"), f[5 + sent]);
+        std::string received;
+        for (std::size_t k = 0; k < sent; ++k)
+            received += (k ? " " : "") + std::string(f[6 + sent + k]);
+        log_.put(r, *field_named(record_v8::fields, "text16"), received);
+        if (transmitter) {
+            const std::string_view t = f.back();
+            if (t == "1")
+                store_u8(r, record_v8::flags, record_v8::other_station_flag);
+            else if (t != "0")
+                problem(line, "transmitter " + std::string(t) + ": a log holds two stations, 0 the run station and 1 the other");
+        }
+        log_.add(r);
+    }
+
+    void finish_header()
+    {
+        put_text(header_, header_v8::version_text, "ZQ 8");
+        std::optional<std::uint8_t> mode;
+        if (!contest_.empty()) {
+            if (const std::optional<ContestRows> rows = contest_rows(contest_)) {
+                store_u8(header_, header_v8::contest, rows->contest);
+                mode = rows->mode;
+            } else {
+                log_.warn("WARNING: CONTEST " + contest_ + " is none of the log's contests; its contest row is 0\n");
+            }
+        }
+        // A contest of every mode: the category's mode (MIXED as the first).
+        if (!mode)
+            mode = category_mode_ == "SSB" ? 1 : category_mode_ == "RTTY" ? 2 : 0;
+        store_u8(header_, header_v8::mode, *mode);
+        std::optional<std::uint8_t> category;
+        if (operators_ == "SINGLE-OP" && (transmitters_.empty() || transmitters_ == "ONE"))
+            category = 0;
+        else if (operators_ == "MULTI-OP" && transmitters_ == "ONE")
+            category = 2;
+        else if (operators_ == "MULTI-OP" && transmitters_ == "TWO")
+            category = 3;
+        else if (operators_ == "MULTI-OP" && transmitters_ == "UNLIMITED")
+            category = 4;
+        if (category)
+            store_u8(header_, header_v8::category, *category);
+    }
+
+    void problem(std::uint64_t line, const std::string& reason)
+    {
+        problems_.add(line, reason);
+        log_.stop_writing();
+    }
+
+    TextInput& in_;
+    Problems& problems_;
+    LogBuilder& log_;
+    LogHeaderV8& header_;
+    const CabrilloOptions& options_;
+    std::string contest_, category_mode_, operators_, transmitters_;
+    std::uint64_t left_out_ = 0;
+};
+
+} // namespace
+
+void read_cabrillo(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header,
+                   const CabrilloOptions& options)
+{
+    Cabrillo(in, problems, log, header, options).read();
+}
+
+} // namespace logload

@@ -1,0 +1,24 @@
+// A Cabrillo 3.0 file, as a station submits it after a contest, read into a
+// log. Internal to logload (and its tests).
+#pragma once
+
+#include <optional>
+
+#include "builder.hpp"
+#include "log_v8.hpp"
+#include "problems.hpp"
+#include "text_input.hpp"
+
+namespace logload {
+
+struct CabrilloOptions {
+    // How many fields each exchange of a QSO line has; without it, the
+    // fields after the sent call split evenly (and an even count ends in the
+    // transmitter's number).
+    std::optional<unsigned> sent_fields;
+};
+
+void read_cabrillo(TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header,
+                   const CabrilloOptions& options);
+
+} // namespace logload

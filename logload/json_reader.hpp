@@ -1,0 +1,17 @@
+// The document that `logdump --format=json` writes, read back into a log:
+// every header field by its name, every QSO field as logdump names it.
+// Internal to logload (and its tests).
+#pragma once
+
+#include "builder.hpp"
+#include "log_v8.hpp"
+#include "problems.hpp"
+#include "text_input.hpp"
+
+namespace logload {
+
+// Reads the whole document, as a stream: the QSOs go to `log` one by one,
+// the header fields into `header`, which starts all zero.
+void read_json(TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header);
+
+} // namespace logload

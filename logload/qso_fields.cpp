@@ -1,0 +1,104 @@
+#include "qso_fields.hpp"
+
+#include "code_tables.hpp"
+#include "log_clock.hpp"
+#include "log_v8.hpp"
+
+namespace logload {
+
+using namespace logfile;
+
+namespace {
+
+// The whole number of exactly `n` digits at `at`, or nothing.
+std::optional<unsigned> digits(std::string_view text, std::size_t at, std::size_t n)
+{
+    if (at + n > text.size())
+        return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    return value;
+}
+
+// A date of the shape "YYYY?MM?DD", with `mark` between its parts (or none).
+std::optional<ClockReading> date_of(std::string_view date, char mark)
+{
+    const std::size_t step = mark ? 1 : 0;
+    if (date.size() != 8 + 2 * step || (mark && (date[4] != mark || date[7] != mark)))
+        return std::nullopt;
+    const std::optional<unsigned> y = digits(date, 0, 4), m = digits(date, 4 + step, 2), d = digits(date, 6 + 2 * step, 2);
+    if (!y || !m || !d)
+        return std::nullopt;
+    return ClockReading{*y, *m, *d, 0, 0, 0};
+}
+
+// A time of `parts` two-digit parts (2 or 3), with `mark` between them (or none).
+bool add_time(ClockReading& c, std::string_view time, char mark, std::size_t parts)
+{
+    const std::size_t step = mark ? 1 : 0;
+    if (time.size() != 2 * parts + step * (parts - 1))
+        return false;
+    unsigned* into[] = {&c.hour, &c.minute, &c.second};
+    for (std::size_t k = 0; k < parts; ++k) {
+        const std::size_t at = k * (2 + step);
+        if (k > 0 && mark && time[at - 1] != mark)
+            return false;
+        const std::optional<unsigned> v = digits(time, at, 2);
+        if (!v)
+            return false;
+        *into[k] = *v;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::uint8_t> band_named(std::string_view metres)
+{
+    for (std::size_t b = 0; b < band_metres.size(); ++b) {
+        if (band_metres[b] == metres)
+            return static_cast<std::uint8_t>(b + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> mode_named(std::string_view name)
+{
+    for (std::size_t row = 0; row < mode_table.rows.size(); ++row) {
+        std::string_view code = mode_table.rows[row].code;
+        code = code.substr(0, code.find_last_not_of(' ') + 1);
+        if (code == name)
+            return static_cast<std::uint8_t>(row + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> time_of(std::string_view date, std::string_view time)
+{
+    std::optional<ClockReading> c = date_of(date, '-');
+    if (!c || !add_time(*c, time, ':', 3))
+        return std::nullopt;
+    return log_time(*c);
+}
+
+std::optional<std::int32_t> time_of_compact(std::string_view date, std::string_view time)
+{
+    std::optional<ClockReading> c = date_of(date, 0);
+    if (!c || !add_time(*c, time, 0, time.size() == 4 ? 2 : 3))
+        return std::nullopt;
+    return log_time(*c);
+}
+
+std::optional<std::int32_t> time_of_minutes(std::string_view date, std::string_view hhmm)
+{
+    std::optional<ClockReading> c = date_of(date, '-');
+    if (!c || !add_time(*c, hhmm, 0, 2))
+        return std::nullopt;
+    return log_time(*c);
+}
+
+} // namespace logload

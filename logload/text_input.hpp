@@ -1,0 +1,54 @@
+// A loader's input text, a buffer at a time, with the number of the line
+// that its next byte is on. Internal to logload (and its tests).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "files.hpp"
+
+namespace logload {
+
+class TextInput {
+public:
+    explicit TextInput(logfile::InputFile& in);
+
+    // The bytes from here to the end of the buffer; empty only at the end of
+    // the input.
+    std::string_view peek()
+    {
+        if (begin_ == end_)
+            refill();
+        return {buffer_.get() + begin_, end_ - begin_};
+    }
+    // Moves on by `n` bytes of what peek() gave.
+    void consume(std::size_t n);
+    // The line of the next byte, from 1.
+    std::uint64_t line() const { return line_; }
+
+    // The next byte, or -1 at the end.
+    int get()
+    {
+        if (begin_ == end_ && !refill())
+            return -1;
+        const char c = buffer_[begin_++];
+        line_ += c == '\n';
+        return static_cast<unsigned char>(c);
+    }
+    // The next line without its line end (LF, or CR LF), into `line`; false
+    // at the end of the input.
+    bool next_line(std::string& line);
+
+private:
+    bool refill();
+
+    logfile::InputFile& in_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t line_ = 1;
+};
+
+} // namespace logload
