@@ -1,5 +1,7 @@
 #include "builder.hpp"
 
+#include <algorithm>
+
 #include "console.hpp"
 #include "decimal.hpp"
 #include "text.hpp"
@@ -28,6 +30,9 @@ void LogBuilder::add(const QsoRecordV8& record)
 
 void LogBuilder::put(MutableBytes block, const NamedField& field, std::string_view text)
 {
+    // A log's text ends at its first NUL: nothing behind one is a text's.
+    text = text.substr(0, text.find('\0'));
+    std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(field.field.offset), field.field.room, 0);
     put_text(block, field.field, text);
     if (text.size() <= field.field.room)
         return;

@@ -24,8 +24,9 @@ public:
     void stop_writing() { writing_ = false; }
     std::uint64_t count() const { return count_; }
 
-    // Writes `text` into the field; a text longer than its room is cut to
-    // it and counted under the field's name.
+    // Writes `text`, up to any NUL in it, into the field, whatever the field
+    // held before; a text longer than its room is cut to it and counted
+    // under the field's name.
     void put(logfile::MutableBytes block, const logfile::NamedField& field, std::string_view text);
     // "WARNING: N texts were cut to fit the log (call 1, exchange 9)", or
     // empty when none was.

@@ -27,6 +27,7 @@
 #include "lift.hpp"
 #include "log_v7.hpp"
 #include "logdump.hpp"
+#include "logload.hpp"
 #include "logs.hpp"
 #include "ownpurge.hpp"
 #include "sink.hpp"
@@ -106,6 +107,12 @@ std::string log_v7_fixture()
 
 const std::string bands = "an earlier band log";
 
+const std::string json_fixture = "{\"header\": {\"station_call\": \"K9ZQ\"}, \"qsos\": [\n"
+                                 "{\"date\": \"2024-11-23\", \"time\": \"00:00:10\", \"band\": \"40\", \"call\": \"W1AW\"},\n"
+                                 "{\"band\": 4, \"call\": \"DL1AB\", \"station\": \"other\"}\n]}\n";
+const std::string adif_fixture = "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n"
+                                 "<CALL:5>DL1AB <QSO_DATE:8>20241123 <TIME_ON:4>0001 <FREQ:4>7.01 <MODE:3>SSB <EOR>\n";
+
 // One table per family of programs.
 std::vector<Family> rewriting()
 {
@@ -116,6 +123,10 @@ std::vector<Family> rewriting()
         {"sink", [] { return std::make_unique<sink::Sink>(); }, &sink::info, {"x"},
          {{"x.bin", v8}, {"x.old", "the earlier backup"}}},
         {"lift", [] { return std::make_unique<lift::Lift>(); }, &lift::info, {"x"}, {{"x.bin", log_v7_fixture()}}},
+        {"logload, replacing a log", [] { return std::make_unique<logload::Logload>(); }, &logload::info,
+         {"in.json", "x"}, {{"X.BIN", v8}, {"X.OLD", "the earlier backup"}, {"in.json", json_fixture}}},
+        {"logload, a new log", [] { return std::make_unique<logload::Logload>(); }, &logload::info, {"in.adi", "x"},
+         {{"in.adi", adif_fixture}}},
     };
 }
 
