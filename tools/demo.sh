@@ -52,4 +52,12 @@ echo "== sink sample, then lift sample (in convert/): down to version 7 and back
   echo "its header now reads: $(dd if=SAMPLE.BIN bs=1 skip=32 count=9 2>/dev/null)")
 
 echo
+echo "== logdump --format=json, a call edited, logload (in edit/)"
+(copy_for edit && "$LOGDUMP" --format=json SAMPLE.BIN > sample.json &&
+  first=$(grep -m1 -o '"call": "[^"]*"' sample.json) &&
+  sed "0,/$first/s//\"call\": \"N0CALL\"/" sample.json > edited.json &&
+  "$LOGLOAD" edited.json sample 2>/dev/null &&
+  echo "the first QSO's $first is now:" && "$LOGDUMP" --format=csv SAMPLE.BIN | sed -n 2p)
+
+echo
 ls -l -R
