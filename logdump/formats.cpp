@@ -1,5 +1,7 @@
 #include "formats.hpp"
 
+#include "cabrillo.hpp"
+
 #include <array>
 #include <string_view>
 
@@ -403,7 +405,6 @@ private:
 
 // ---- adif ----
 
-// ADI data is ASCII 32 to 126.
 void append_adif_field(std::string& out, std::string_view name, std::string_view value)
 {
     out += '<';
@@ -411,10 +412,7 @@ void append_adif_field(std::string& out, std::string_view name, std::string_view
     out += ':';
     append_decimal(out, value.size());
     out += '>';
-    for (char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
-        out += c >= 32 && c <= 126 ? ch : '?';
-    }
+    append_ascii(out, value);
 }
 
 // The oldest year that ADIF takes in a date.
@@ -424,10 +422,9 @@ class AdifFormat : public Format {
 public:
     void begin(const LogInfo& log, std::string& out) override
     {
-        std::string name;
-        for (char c : log.name)
-            name += static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126 ? c : '?';
-        out += "ADIF export by logdump from the log " + name + "\n";
+        out += "ADIF export by logdump from the log ";
+        append_ascii(out, log.name);
+        out += "\n";
         append_adif_field(out, "ADIF_VER", "3.1.6");
         out += "\n";
         append_adif_field(out, "PROGRAMID", "ZQLOG");
@@ -488,11 +485,13 @@ public:
 
     void end(std::string&) override {}
 
-    std::optional<std::string> closing_note() const override
+    std::vector<std::string> closing_notes() const override
     {
         if (lacking_ == 0)
-            return std::nullopt;
-        return std::to_string(lacking_) + " QSOs lack a call, date, band or mode that ADIF needs";
+            return {};
+        std::string note;
+        append_decimal(note, lacking_);
+        return {note + " QSOs lack a call, date, band or mode that ADIF needs"};
     }
 
 private:
@@ -504,15 +503,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<Format> make_format(FormatKind kind, bool terminal)
+std::unique_ptr<Format> make_format(FormatKind kind, bool terminal, const CabrilloOptions& cabrillo)
 {
     switch (kind) {
     case FormatKind::text: return std::make_unique<TextFormat>(terminal);
     case FormatKind::csv: return std::make_unique<CsvFormat>(terminal);
     case FormatKind::json: return std::make_unique<JsonFormat>();
-    case FormatKind::adif: break;
+    case FormatKind::adif: return std::make_unique<AdifFormat>();
+    case FormatKind::cabrillo: break;
     }
-    return std::make_unique<AdifFormat>();
+    return make_cabrillo(cabrillo);
 }
 
 } // namespace logdump

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "any_log.hpp"
+#include "cabrillo.hpp"
 #include "console.hpp"
 #include "convert.hpp"
 #include "log_error.hpp"
@@ -19,11 +21,14 @@ namespace logdump {
 
 namespace {
 
-enum OptionIndex : std::size_t { format_option, as_option };
+enum OptionIndex : std::size_t { format_option, as_option, sent_option, cabrillo_header_option, transmitter_option };
 
 constexpr logfile::OptionSpec options[] = {
-    {"format", 'f', "FORMAT", "text (default), csv, json or adif"},
+    {"format", 'f', "FORMAT", "text (default), csv, json, adif or cabrillo"},
     {"as", 0, "VERSION", "read the log as version 7 or 8, whatever its header says"},
+    {"sent", 0, "EXCHANGE", "Cabrillo: the exchange sent, # for the serial number"},
+    {"cabrillo-header", 0, "FILE", "Cabrillo: the operator's header lines"},
+    {"transmitter-id", 0, "WHEN", "Cabrillo: auto (default), always or never"},
 };
 
 } // namespace
@@ -32,11 +37,15 @@ const logfile::ToolInfo info{
     .name = "logdump",
     .version = "LOGDUMP Version 1.0",
     .summary = "Show the log LOG (version 7 or 8) on standard output: as text for a person, or its QSOs as CSV, "
-               "JSON or ADIF for other software; LOG - reads standard input.",
+               "JSON, ADIF or Cabrillo for other software; LOG - reads standard input.",
     .operand = "LOG",
     .options = options,
-    .notes = "LOG is a file name, or a log's name as the other programs take it (NAME for\n"
-             "NAME.BIN). Dates and times are the log's clock readings; contest logs keep UTC.\n",
+    .notes = "LOG is a file name (any stream too), or a log's name as the other programs take\n"
+             "it (NAME for NAME.BIN). Dates and times are the log's clock readings; contest\n"
+             "logs keep UTC.\n"
+             "\n"
+             "Example:\n"
+             "  logdump --format=cabrillo --sent='599 05' --cabrillo-header=ops.txt K9ZQ\n",
 };
 
 namespace {
@@ -60,7 +69,31 @@ private:
     OutputFile out_;
 };
 
-Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optional<int> forced)
+// The QSOs' modes and stations, read ahead of them, for a file that can be
+// read twice; the reading goes back to the first QSO.
+std::optional<LogScan> scan(InputFile& in, int version, std::size_t header_size)
+{
+    if (!S_ISREG(in.status().st_mode))
+        return std::nullopt;
+    const std::size_t record_size = version == 8 ? record_v8_size : record_v7_size;
+    LogScan found;
+    std::array<std::uint8_t, record_v8_size> scratch{};
+    QsoRecordV8 upgraded{};
+    for (Bytes record; (record = in.next_block(record_size, scratch)).size() == record_size;) {
+        if (version == 7) {
+            upgrade_record(record, upgraded);
+            record = upgraded;
+        }
+        found.modes.set(load_u8(record, record_v8::mode));
+        const bool other = (load_u8(record, record_v8::flags) & record_v8::other_station_flag) != 0;
+        (other ? found.other_station : found.run_station) = true;
+    }
+    in.seek(static_cast<off_t>(header_size));
+    return found;
+}
+
+Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optional<int> forced,
+             const CabrilloOptions& cabrillo)
 {
     const AnyHeader h = read_any_header(in, forced);
     const int version = h.version;
@@ -81,11 +114,13 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
     }
     const LogHeaderV8& header = h.header;
 
-    LogInfo log{name, version, header, std::nullopt};
+    LogInfo log{name, version, header, std::nullopt, std::nullopt};
     if (regular)
         log.qsos = (static_cast<std::size_t>(st.st_size) - h.size) / record_size;
 
-    std::unique_ptr<Format> format = make_format(kind, ::isatty(STDOUT_FILENO) == 1);
+    std::unique_ptr<Format> format = make_format(kind, ::isatty(STDOUT_FILENO) == 1, cabrillo);
+    if (format->wants_scan())
+        log.scan = scan(in, version, h.size);
     Output out;
     std::string text;
     text.reserve(4096);
@@ -114,9 +149,9 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
     out.flush();
     if (fragment != 0)
         console::say_fragment(fragment);
-    if (std::optional<std::string> note = format->closing_note())
-        console::print(Stream::err, "%s: %s\n", info.name, note->c_str());
-    return Outcome::completed;
+    for (const std::string& note : format->closing_notes())
+        console::print(Stream::err, "%s: %s\n", info.name, note.c_str());
+    return format->left_out() ? Outcome::failed : Outcome::completed;
 }
 
 } // namespace
@@ -124,7 +159,8 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
 std::optional<std::string> Logdump::set_option(std::size_t index, const char* value)
 {
     const std::string v = value;
-    if (index == format_option) {
+    switch (index) {
+    case format_option:
         if (v == "text")
             format_ = FormatKind::text;
         else if (v == "csv")
@@ -133,12 +169,31 @@ std::optional<std::string> Logdump::set_option(std::size_t index, const char* va
             format_ = FormatKind::json;
         else if (v == "adif")
             format_ = FormatKind::adif;
+        else if (v == "cabrillo")
+            format_ = FormatKind::cabrillo;
         else
-            return "invalid value '" + v + "' for --format: text, csv, json or adif";
-    } else if (v == "7" || v == "8") {
+            return "invalid value '" + v + "' for --format: text, csv, json, adif or cabrillo";
+        break;
+    case as_option:
+        if (v != "7" && v != "8")
+            return "invalid value '" + v + "' for --as: 7 or 8";
         version_ = v == "7" ? 7 : 8;
-    } else {
-        return "invalid value '" + v + "' for --as: 7 or 8";
+        break;
+    case sent_option:
+        cabrillo_.sent = v;
+        sent_given_ = true;
+        break;
+    case cabrillo_header_option: cabrillo_header_ = v; break;
+    case transmitter_option:
+        if (v == "auto")
+            cabrillo_.transmitter = CabrilloOptions::Transmitter::automatic;
+        else if (v == "always")
+            cabrillo_.transmitter = CabrilloOptions::Transmitter::always;
+        else if (v == "never")
+            cabrillo_.transmitter = CabrilloOptions::Transmitter::never;
+        else
+            return "invalid value '" + v + "' for --transmitter-id: auto, always or never";
+        break;
     }
     return std::nullopt;
 }
@@ -148,6 +203,12 @@ Outcome Logdump::run(const Operands& operands)
     const std::optional<std::string> log = first_operand(operands);
     if (!log)
         return wrong_command_line(info, "no log named");
+    if (format_ == FormatKind::cabrillo && !sent_given_)
+        return wrong_command_line(info, "--format=cabrillo needs --sent=EXCHANGE, the exchange the station sent, "
+                                        "e.g. --sent='599 05'");
+    // The operator's header lines are checked before anything is written.
+    if (format_ == FormatKind::cabrillo && cabrillo_header_ && !read_cabrillo_header(*cabrillo_header_, cabrillo_))
+        return Outcome::failed;
     InputFile in;
     std::string name = *log;
     if (name == "-") {
@@ -157,7 +218,7 @@ Outcome Logdump::run(const Operands& operands)
         return Outcome::failed;
     }
     try {
-        return dump(in, name, format_, version_);
+        return dump(in, name, format_, version_, cabrillo_);
     } catch (const LogError& e) {
         if (e.error() == EPIPE)
             return Outcome::completed; // the reader has all it wanted

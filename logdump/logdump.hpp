@@ -19,6 +19,9 @@ public:
 private:
     FormatKind format_ = FormatKind::text;
     std::optional<int> version_; // as the user forces it
+    bool sent_given_ = false;
+    std::optional<std::string> cabrillo_header_;
+    CabrilloOptions cabrillo_;
 };
 
 } // namespace logdump

@@ -55,6 +55,14 @@ void append_mode(std::string& out, std::uint8_t mode)
         append_decimal(out, mode);
 }
 
+void append_ascii(std::string& out, std::string_view text)
+{
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += c >= 32 && c <= 126 ? ch : '?';
+    }
+}
+
 std::string_view station_text(bool other_station)
 {
     return other_station ? "other" : "run";

@@ -140,6 +140,9 @@ std::vector<Family> reading()
          {{"X.BIN", v8}, {"160.bin", bands}, {"20.bin", bands}, {"10.bin", bands}}},
         {"logdump", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info, {"--format=json", "x"},
          {{"X.BIN", v8}}},
+        // Cabrillo reads the log twice, the second time from its first QSO.
+        {"logdump cabrillo", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info,
+         {"--format=cabrillo", "--sent=599 #", "x"}, {{"X.BIN", v8}}},
         // A log on standard input is read with read(), not mapped.
         {"logdump -", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info, {"--format=csv", "-"},
          {{"X.BIN", v8}}, "X.BIN"},

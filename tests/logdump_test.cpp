@@ -259,7 +259,9 @@ TEST(Logdump, Failures)
         {{"nolog"}, "logdump: NOLOG.BIN: No such file or directory\n", 1},
         {{"folder"}, "logdump: folder: Is a directory\n", 1},
         {{}, "logdump: no log named\nTry 'logdump --help' for more information.\n", 2},
-        {{"--format=xml", "log"}, "logdump: invalid value 'xml' for --format: text, csv, json or adif\nTry 'logdump --help' for more information.\n", 2},
+        {{"--format=xml", "log"}, "logdump: invalid value 'xml' for --format: text, csv, json, adif or cabrillo\nTry 'logdump --help' for more information.\n", 2},
+        {{"--format=cabrillo", "log"}, "logdump: --format=cabrillo needs --sent=EXCHANGE, the exchange the station sent, e.g. --sent='599 05'\nTry 'logdump --help' for more information.\n", 2},
+        {{"--transmitter-id=1", "log"}, "logdump: invalid value '1' for --transmitter-id: auto, always or never\nTry 'logdump --help' for more information.\n", 2},
         {{"--as=9", "log"}, "logdump: invalid value '9' for --as: 7 or 8\nTry 'logdump --help' for more information.\n", 2},
         {{"--width=3", "log"}, "logdump: unrecognized option '--width=3'\nTry 'logdump --help' for more information.\n", 2},
     };
@@ -297,6 +299,109 @@ TEST(Logdump, OutputThatCannotBeWritten)
         EXPECT_EQ(r.err, "logdump: cannot write standard output: No space left on device\n");
     }
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"BIG.BIN"});
+}
+
+// The file a sponsor asks for: both stations with serials of their own, a
+// header line of the operator's in place of the program's, a text that is
+// not ASCII, a QSO that cannot be written and one without an exchange.
+TEST(Logdump, CabrilloForTheSponsor)
+{
+    const std::int32_t t0 = 1732320000 + 25200; // 2024-11-23 00:00:00
+    const std::vector<QsoRecordV8> records = {
+        qso("W1AW", "599 05", 4, 1, 0x00, t0 + 59),
+        qso("DL1\xC4" "B", "599 14", 3, 1, 0x08, t0 + 61),
+        qso("JA1ZZZ", "", 5, 1, 0x00, t0 + 3600),
+        qso("VE3XX", "599 04", 0, 1, 0x08, t0 + 3700), // band 0: left out
+        qso("G4ABC", "599 14", 6, 2, 0x08, t0 + 7199),
+    };
+    TempDir dir;
+    write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), records)); // WPX, CW
+    write_file(dir / "ops.txt", "CATEGORY-OPERATOR: MULTI-OP\nCALLSIGN: K9ZQ/M\nHQ-CLUB: PVRC\nSOAPBOX:\n");
+    const RunResult r = run_program(logdump_program, {"--format=cabrillo", "--sent=599 #", "--cabrillo-header=ops.txt", "log"},
+                                    {.cwd = dir.path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(same_bytes("START-OF-LOG: 3.0\n"
+                           "CONTEST: CQ-WPX-CW\n"
+                           "CATEGORY-MODE: MIXED\n"
+                           "CATEGORY-TRANSMITTER: TWO\n"
+                           "CREATED-BY: logdump 1.0 (zqlog-tools)\n"
+                           "CATEGORY-OPERATOR: MULTI-OP\n"
+                           "CALLSIGN: K9ZQ/M\n"
+                           "HQ-CLUB: PVRC\n"
+                           "SOAPBOX:\n"
+                           "QSO: 14000 CW 2024-11-23 0000 K9ZQ          599 001    W1AW          599 05     0\n"
+                           "QSO:  7000 CW 2024-11-23 0001 K9ZQ          599 001    DL1?B         599 14     1\n"
+                           "QSO: 21000 CW 2024-11-23 0100 K9ZQ          599 002    JA1ZZZ        -          0\n"
+                           "QSO: 28000 PH 2024-11-23 0159 K9ZQ          599 003    G4ABC         599 14     1\n"
+                           "END-OF-LOG:\n",
+                           r.out));
+    EXPECT_EQ(r.err, "logdump: ops.txt:3: warning: HQ-CLUB is no tag of Cabrillo 3.0; written as given\n"
+                     "logdump: 1 QSOs left out, without a band of the six, a mode of the three, a date or a call: QSO 4\n"
+                     "logdump: 1 QSOs have no exchange received; written as -\n");
+
+    // A log of one station, and the column asked for or not.
+    write_file(dir / "ONE.BIN", log_v8(make_header_v8("K9ZQ"), {records[0]}));
+    for (const char* when : {"auto", "always", "never"}) {
+        SCOPED_TRACE(when);
+        const RunResult one = run_program(logdump_program, {"--format=cabrillo", "--sent=5NN", "--transmitter-id=" + std::string(when), "one"},
+                                          {.cwd = dir.path()});
+        EXPECT_EQ(one.status, 0) << one.err;
+        const std::string line = "QSO: 14000 CW 2024-11-23 0000 K9ZQ          5NN        W1AW          599 05";
+        EXPECT_NE(one.out.find(line + (std::string(when) == "always" ? "     0\n" : "\n")), std::string::npos) << one.out;
+        EXPECT_EQ(one.out.find("CATEGORY-TRANSMITTER"), std::string::npos);
+    }
+}
+
+TEST(Logdump, CabrilloHeaderFilesThatAreRefused)
+{
+    struct Case {
+        std::string file;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"NAME: A. Operator\nno colon here\n", "logdump: ops.txt:2: not a header line of the form TAG: value\n"},
+        {"name: lower case\n", "logdump: ops.txt:1: not a header line of the form TAG: value\n"},
+        {"CLUB:PVRC\n", "logdump: ops.txt:1: not a header line of the form TAG: value\n"},
+        {"\n", "logdump: ops.txt:1: not a header line of the form TAG: value\n"},
+        {"QSO: 14000 CW 2024-11-23 0000 K9ZQ 599 W1AW 599\n", "logdump: ops.txt:1: QSO is the program's own to write\n"},
+        {"CLUB: X\nEND-OF-LOG:\n", "logdump: ops.txt:2: END-OF-LOG is the program's own to write\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        write_file(dir / "LOG.BIN", fixture());
+        write_file(dir / "ops.txt", c.file);
+        const RunResult r = run_program(logdump_program, {"-f", "cabrillo", "--sent=599", "--cabrillo-header=ops.txt", "log"},
+                                        {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// What logdump writes as Cabrillo, logload reads back as the same QSOs.
+TEST(Logdump, CabrilloLoadsBackAsTheLog)
+{
+    const std::int32_t t0 = 1732320000 + 25200;
+    LogHeaderV8 h{};
+    put_text(h, header_v8::version_text, "ZQ 8");
+    put_text(h, header_v8::station_call, "K9ZQ");
+    h[header_v8::contest.offset] = 0; // CQWW, CW
+    h[header_v8::category.offset] = 3; // multi-two
+    std::vector<QsoRecordV8> records = {
+        qso("W1AW", "599 05", 4, 1, 0x00, t0 + 60), qso("DL1AB", "599 14", 3, 1, 0x08, t0 + 120)};
+    for (QsoRecordV8& r : records)
+        r[record_v8::pad49.offset] = 0; // a byte without meaning, which Cabrillo does not carry
+    TempDir dir;
+    write_file(dir / "LOG.BIN", log_v8(h, records));
+    write_file(dir / "ops.txt", "CATEGORY-OPERATOR: MULTI-OP\n");
+    const RunResult cbr = run_program(logdump_program, {"-f", "cabrillo", "--sent=599 05", "--cabrillo-header=ops.txt", "log"},
+                                      {.cwd = dir.path()});
+    ASSERT_EQ(cbr.status, 0) << cbr.err;
+    write_file(dir / "log.cbr", cbr.out);
+    const RunResult load = run_program(logload_program, {"log.cbr", "again"}, {.cwd = dir.path()});
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_TRUE(same_bytes(log_v8(h, records), read_file(dir / "AGAIN.BIN")));
 }
 
 } // namespace

@@ -1,0 +1,269 @@
+#include "cabrillo.hpp"
+
+#include <fcntl.h>
+
+#include <array>
+#include <string_view>
+
+#include "clock_text.hpp"
+#include "code_tables.hpp"
+#include "console.hpp"
+#include "contest_ids.hpp"
+#include "decimal.hpp"
+#include "files.hpp"
+#include "log_error.hpp"
+#include "log_v8.hpp"
+#include "text.hpp"
+
+namespace logdump {
+
+using namespace logfile;
+
+namespace {
+
+using console::Stream;
+
+// The tags of Cabrillo 3.0's header.
+constexpr std::array<std::string_view, 30> known_tags{
+    "START-OF-LOG", "END-OF-LOG", "CALLSIGN", "CONTEST", "CATEGORY-ASSISTED", "CATEGORY-BAND",
+    "CATEGORY-MODE", "CATEGORY-OPERATOR", "CATEGORY-POWER", "CATEGORY-STATION", "CATEGORY-TIME",
+    "CATEGORY-TRANSMITTER", "CATEGORY-OVERLAY", "CERTIFICATE", "CLAIMED-SCORE", "CLUB", "CREATED-BY", "EMAIL",
+    "GRID-LOCATOR", "LOCATION", "NAME", "ADDRESS", "ADDRESS-CITY", "ADDRESS-STATE-PROVINCE", "ADDRESS-POSTALCODE",
+    "ADDRESS-COUNTRY", "OPERATORS", "OFFTIME", "SOAPBOX", "X-QSO",
+};
+
+// The tags that the program writes itself, and no header file may.
+constexpr std::array<std::string_view, 3> own_tags{"START-OF-LOG", "END-OF-LOG", "QSO"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& list, std::string_view tag)
+{
+    for (std::string_view t : list) {
+        if (t == tag)
+            return true;
+    }
+    return false;
+}
+
+// A tag of capital letters, digits and "-".
+bool is_tag(std::string_view tag)
+{
+    if (tag.empty())
+        return false;
+    for (char c : tag) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+// The QSO line's fields are padded to the widths of Cabrillo 3.0's
+// templates, with one blank between them.
+constexpr std::size_t freq_width = 5;
+constexpr std::size_t call_width = 13;
+constexpr std::size_t exchange_width = 10; // "rst exch": 3, a blank and 6
+
+void padded(std::string& out, std::string_view text, std::size_t width)
+{
+    const std::size_t start = out.size();
+    append_ascii(out, text);
+    const std::size_t n = out.size() - start;
+    out.append(n < width ? width - n : 0, ' ');
+    out += ' ';
+}
+
+std::optional<std::string_view> category_mode(std::uint8_t row)
+{
+    switch (row) {
+    case 0: return "CW";
+    case 1: return "SSB";
+    case 2: return "RTTY";
+    default: return std::nullopt;
+    }
+}
+
+class CabrilloFormat : public Format {
+public:
+    explicit CabrilloFormat(const CabrilloOptions& options) : options_(options) {}
+
+    bool wants_scan() const override { return true; }
+
+    void begin(const LogInfo& log, std::string& out) override
+    {
+        const std::uint8_t contest = load_u8(log.header, header_v8::contest);
+        const std::uint8_t mode = load_u8(log.header, header_v8::mode);
+        station_call_ = std::string(get_text(log.header, header_v8::station_call));
+        // A stream is read once: what a look ahead would tell, it cannot.
+        const bool both_stations = log.scan && log.scan->other_station && log.scan->run_station;
+        std::size_t modes = 0;
+        for (std::size_t m = 1; m <= mode_table.rows.size(); ++m)
+            modes += log.scan && log.scan->modes[m];
+        transmitter_ = options_.transmitter == CabrilloOptions::Transmitter::always ||
+            (options_.transmitter == CabrilloOptions::Transmitter::automatic && (!log.scan || log.scan->other_station));
+
+        out += "START-OF-LOG: 3.0\n";
+        std::vector<std::pair<std::string_view, std::string>> own;
+        if (std::optional<std::string_view> id = contest_id(contest, mode))
+            own.emplace_back("CONTEST", *id);
+        std::string call;
+        append_ascii(call, station_call_);
+        own.emplace_back("CALLSIGN", call);
+        if (modes > 1)
+            own.emplace_back("CATEGORY-MODE", "MIXED");
+        else if (std::optional<std::string_view> m = category_mode(mode))
+            own.emplace_back("CATEGORY-MODE", *m);
+        if (both_stations)
+            own.emplace_back("CATEGORY-TRANSMITTER", "TWO");
+        own.emplace_back("CREATED-BY", "logdump 1.0 (zqlog-tools)");
+        // A tag of the operator's file takes the place of the program's own.
+        for (const auto& [tag, value] : own) {
+            bool replaced = false;
+            for (const auto& line : options_.header_lines)
+                replaced = replaced || line.first == tag;
+            if (!replaced)
+                out += std::string(tag) + ": " + value + "\n";
+        }
+        for (const auto& line : options_.header_lines)
+            out += line.second + "\n";
+    }
+
+    void qso(const QsoValues& v, Bytes, std::string& out) override
+    {
+        // Serial numbers count each station's QSOs, those left out too.
+        const std::uint64_t serial = ++serials_[v.other_station ? 1 : 0];
+        const std::optional<std::string_view> band = band_name(v.band);
+        if (!band || !mode_name(v.mode) || !v.when || v.call.empty()) {
+            if (left_out_.size() < 20)
+                left_out_.push_back(v.qso);
+            ++left_out_count_;
+            return;
+        }
+        const std::size_t start = out.size();
+        out += "QSO: ";
+        std::string freq;
+        append_decimal(freq, band_edges_khz[v.band - 1].low, freq_width);
+        out += freq + " ";
+        out += v.mode == 1 ? "CW " : v.mode == 2 ? "PH " : "RY ";
+        append_date(out, *v.when);
+        out += ' ';
+        char hhmm[8];
+        put_time_of_day(hhmm, v.when->hour * 3600 + v.when->minute * 60, false);
+        out.append(hhmm, 4);
+        out += ' ';
+        padded(out, station_call_, call_width);
+        padded(out, sent(serial), exchange_width);
+        padded(out, v.call, call_width);
+        if (v.text16.empty())
+            ++no_exchange_;
+        padded(out, v.text16.empty() ? "-" : v.text16, exchange_width);
+        if (transmitter_)
+            out += v.other_station ? "1" : "0";
+        while (out.size() > start && out.back() == ' ')
+            out.pop_back();
+        out += '\n';
+    }
+
+    void end(std::string& out) override { out += "END-OF-LOG:\n"; }
+
+    std::vector<std::string> closing_notes() const override
+    {
+        std::vector<std::string> notes;
+        if (left_out_count_ != 0) {
+            std::string note;
+            append_decimal(note, left_out_count_);
+            note += " QSOs left out, without a band of the six, a mode of the three, a date or a call: QSO ";
+            for (std::size_t i = 0; i < left_out_.size(); ++i) {
+                if (i > 0)
+                    note += ", ";
+                append_decimal(note, left_out_[i]);
+            }
+            if (left_out_count_ > left_out_.size())
+                note += ", …";
+            notes.push_back(note);
+        }
+        if (no_exchange_ != 0) {
+            std::string note;
+            append_decimal(note, no_exchange_);
+            notes.push_back(note + " QSOs have no exchange received; written as -");
+        }
+        return notes;
+    }
+
+    bool left_out() const override { return left_out_count_ != 0; }
+
+private:
+    // The sent exchange, "#" as the serial number of three digits at least.
+    std::string sent(std::uint64_t serial) const
+    {
+        std::string text;
+        for (char c : options_.sent) {
+            if (c != '#') {
+                text += c;
+                continue;
+            }
+            std::string digits;
+            append_decimal(digits, serial);
+            text += std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+        }
+        return text;
+    }
+
+    const CabrilloOptions& options_;
+    std::string station_call_;
+    bool transmitter_ = false;
+    std::array<std::uint64_t, 2> serials_{};
+    std::vector<std::uint64_t> left_out_; // the first twenty
+    std::uint64_t left_out_count_ = 0;
+    std::uint64_t no_exchange_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Format> make_cabrillo(const CabrilloOptions& options)
+{
+    return std::make_unique<CabrilloFormat>(options);
+}
+
+bool read_cabrillo_header(const std::string& file, CabrilloOptions& options)
+{
+    InputFile in;
+    if (OpenError e = in.open(AT_FDCWD, file, file, InputFile::Kind::any_stream)) {
+        console::say_reason(Stream::err, file, e);
+        return false;
+    }
+    std::string text;
+    std::array<std::uint8_t, 64 * 1024> block;
+    for (std::size_t n; (n = in.read(block)) > 0;)
+        text.append(reinterpret_cast<const char*>(block.data()), n);
+    in.close();
+
+    bool good = true;
+    std::size_t number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (line.ends_with('\r'))
+            line.pop_back();
+        const std::size_t colon = line.find(':');
+        const std::string tag = line.substr(0, colon);
+        const auto say = [&](const std::string& what) {
+            console::print(Stream::err, "%s: %s:%zu: %s\n", program_name(), file.c_str(), number, what.c_str());
+        };
+        if (colon == std::string::npos || !is_tag(tag) || (colon + 1 < line.size() && line[colon + 1] != ' ')) {
+            say("not a header line of the form TAG: value");
+            good = false;
+        } else if (listed(own_tags, tag)) {
+            say(tag + " is the program's own to write");
+            good = false;
+        } else {
+            if (!listed(known_tags, tag))
+                say("warning: " + tag + " is no tag of Cabrillo 3.0; written as given");
+            options.header_lines.emplace_back(tag, line);
+        }
+    }
+    return good;
+}
+
+} // namespace logdump
