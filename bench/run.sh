@@ -16,6 +16,8 @@ bandrule="$build/bandrule/bandrule"
 lift="$build/lift/lift"
 sink="$build/sink/sink"
 logdump="$build/logdump/logdump"
+logload="$build/logload/logload"
+here=$(cd "$(dirname "$0")" && pwd)
 runs=7
 
 now() { echo "$EPOCHREALTIME"; }
@@ -65,6 +67,10 @@ row() {
 cp big.bin big8.bin && "$sink" big8 >/dev/null 2>&1 && mv big8.bin big7.keep
 cp small.bin small8.bin && "$sink" small8 >/dev/null 2>&1 && mv small8.bin small7.keep
 rm -f big8.old small8.old
+"$logdump" --format=json big.bin > big.json
+"$logdump" --format=json small.bin > small.json
+"$logdump" --format=adif big.bin > big.adi 2>/dev/null
+"$logdump" --format=cabrillo --sent='599 04' big.bin > big.cbr
 
 echo "1,000,000 QSOs; median of $runs alternating runs; seconds"
 printf '%-22s %8s %-22s %8s %6s\n' program seconds baseline seconds ratio
@@ -80,6 +86,11 @@ row "bandrule, all options" : "cat >/dev/null" -- cat big.bin -- \
   "$bandrule" --period-start=first-qso --min-period=600 --minutes --per-hour=8 --summary big
 row "bandrule, one band" : "cat >/dev/null" -- cat flat.bin -- "$bandrule" flat
 row "logdump --format=csv" : "cat >/dev/null" -- cat big.bin -- "$logdump" --format=csv big.bin
+# logload against a straightforward Python script that does the same (json,
+# or plain parsing, and struct): a ratio below 0.1 is ten times as fast.
+row "logload JSON" : "load_json.py" -- python3 "$here/load_json.py" big.json py.bin -- "$logload" big.json loaded
+row "logload ADIF" : "load_adif.py" -- python3 "$here/load_adif.py" big.adi py.bin -- "$logload" big.adi loaded
+row "logload Cabrillo" : "load_cabrillo.py" -- python3 "$here/load_cabrillo.py" big.cbr py.bin -- "$logload" big.cbr loaded
 
 echo
 echo "peak memory, KiB"
@@ -94,3 +105,5 @@ cp small.bin SMALL.BIN; cp big.bin BIG.BIN
 printf '%-22s %10s %10s\n' bandrule "$(peak_kib "$bandrule" small)" "$(peak_kib "$bandrule" big)"
 printf '%-22s %10s %10s\n' "logdump --format=csv" "$(peak_kib "$logdump" -f csv small.bin)" \
   "$(peak_kib "$logdump" -f csv big.bin)"
+printf '%-22s %10s %10s\n' "logload JSON" "$(peak_kib "$logload" small.json memory)" \
+  "$(peak_kib "$logload" big.json memory)"

@@ -1,7 +1,7 @@
 #include "adif_reader.hpp"
 
 #include <charconv>
-#include <map>
+#include <array>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -17,11 +17,25 @@ using namespace logfile;
 
 namespace {
 
+// The fields that a QSO is made of; every other field is passed over.
+enum Slot : std::size_t {
+    call_slot, date_slot, time_slot, band_slot, freq_slot, mode_slot, srx_string_slot, rst_rcvd_slot, srx_slot,
+    own_call_slot, contest_slot, station_slot, slot_count,
+};
+constexpr std::array<std::string_view, station_slot> slot_names{
+    "CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ", "MODE", "SRX_STRING", "RST_RCVD", "SRX", "STATION_CALLSIGN",
+    "CONTEST_ID",
+};
+
 // A field of a record: its data and the line its tag is on.
 struct Data {
-    std::string text;
-    std::uint64_t line;
+    std::string text; // kept from one record to the next, so as not to be made anew
+    std::uint64_t line = 0;
+    bool given = false;
 };
+
+const NamedField& call_field = *field_named(record_v8::fields, "call");
+const NamedField& exchange_field = *field_named(record_v8::fields, "text16");
 
 // Where the header and the records come from, field by field.
 class Adif {
@@ -36,81 +50,140 @@ public:
         // A file that begins with a tag has no header.
         const std::string_view start = in_.peek();
         bool in_header = !start.empty() && start.front() != '<';
-        std::string name, data;
-        std::uint64_t line = 0;
-        while (next_tag(name, data, line)) {
-            if (in_header) {
-                in_header = name != "EOH";
-                continue;
+        bool in_record = false;
+        for (Tag tag; next_tag(tag);) {
+            if (same_ignoring_case(tag.name, "EOH")) {
+                in_header = false;
+            } else if (in_header) {
+                skip(tag.length);
+            } else if (same_ignoring_case(tag.name, "EOR")) {
+                qso(tag.line);
+                for (Data& d : record_)
+                    d.given = false;
+                in_record = false;
+            } else if (std::optional<std::size_t> slot = slot_of(tag.name)) {
+                take(tag.length, record_[*slot]);
+                record_[*slot].line = tag.line;
+                in_record = true;
+                last_line_ = tag.line;
+            } else {
+                skip(tag.length);
+                in_record = true;
+                last_line_ = tag.line;
             }
-            if (name == "EOR") {
-                qso(line);
-                record_.clear();
-            } else if (name != "EOH") {
-                record_[name] = {data, line};
-            }
+            if (failed_)
+                break;
         }
-        if (!record_.empty())
-            problem(in_.line(), "the last record has no <EOR>");
+        if (in_record && !failed_)
+            problem(last_line_, "the last record has no <EOR>");
         finish_header();
     }
 
 private:
-    // Reads to the next tag: its name (upper-cased), its data and the line
-    // it is on. False at the end of the input or of what can be read.
-    bool next_tag(std::string& name, std::string& data, std::uint64_t& line)
+    struct Tag {
+        std::string name;
+        std::size_t length = 0; // of its data
+        std::uint64_t line = 0;
+    };
+
+    std::optional<std::size_t> slot_of(std::string_view name) const
     {
-        int c;
-        while ((c = in_.get()) >= 0 && c != '<') {
+        for (std::size_t k = 0; k < slot_names.size(); ++k) {
+            if (name.size() == slot_names[k].size() && same_ignoring_case(name, slot_names[k]))
+                return k;
         }
-        if (c < 0)
-            return false;
-        line = in_.line();
-        std::string tag;
-        while ((c = in_.get()) >= 0 && c != '>' && tag.size() < 200)
-            tag += static_cast<char>(c);
-        if (c != '>') {
-            problem(line, "a tag without its closing >");
-            return false;
+        if (same_ignoring_case(name, station_field_))
+            return station_slot;
+        return std::nullopt;
+    }
+
+    // Reads to the next tag and through it: its name, the length of its
+    // data and the line it is on. False at the end of the input or of what
+    // can be read.
+    bool next_tag(Tag& tag)
+    {
+        for (std::string_view rest = in_.peek();; rest = in_.peek()) {
+            if (rest.empty())
+                return false;
+            const std::size_t open = rest.find('<');
+            in_.consume(open == std::string_view::npos ? rest.size() : open);
+            if (open != std::string_view::npos)
+                break;
         }
-        const std::size_t colon = tag.find(':');
-        name = upper_ascii(tag.substr(0, colon));
-        data.clear();
+        tag.line = in_.line();
+        in_.get(); // the "<"
+        std::string text;
+        for (std::string_view rest = in_.peek(); !rest.empty() && text.size() <= 200; rest = in_.peek()) {
+            const std::size_t close = rest.find('>');
+            const std::size_t part = std::min(close, rest.size());
+            text.append(rest.substr(0, part));
+            in_.consume(close == std::string_view::npos ? part : part + 1);
+            if (close != std::string_view::npos && text.size() <= 200)
+                return parse(text, tag);
+        }
+        stop(tag.line, "a tag without its closing >");
+        return false;
+    }
+
+    // NAME, NAME:LENGTH or NAME:LENGTH:TYPE.
+    bool parse(const std::string& text, Tag& tag)
+    {
+        const std::size_t colon = text.find(':');
+        tag.name.assign(text, 0, colon);
+        tag.length = 0;
         if (colon == std::string::npos)
             return true;
-        const std::string_view length = std::string_view(tag).substr(colon + 1, tag.find(':', colon + 1) - colon - 1);
-        std::size_t n = 0;
-        auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), n);
+        const std::string_view length = std::string_view(text).substr(colon + 1, text.find(':', colon + 1) - colon - 1);
+        auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), tag.length);
         if (length.empty() || error != std::errc() || end != length.data() + length.size()) {
-            problem(line, "the tag <" + tag + "> has no length in bytes");
-            return false;
-        }
-        for (; n > 0 && (c = in_.get()) >= 0; --n)
-            data += static_cast<char>(c);
-        if (n > 0) {
-            problem(line, "the data of <" + tag + "> ends before its length");
+            stop(tag.line, "the tag <" + text + "> has no length in bytes");
             return false;
         }
         return true;
     }
 
-    const Data* field(const std::string& name) const
+    // The field's data, `n` bytes of it, into `into`; or passed over.
+    void take(std::size_t n, Data& into)
     {
-        auto it = record_.find(name);
-        return it == record_.end() || it->second.text.empty() ? nullptr : &it->second;
+        into.text.clear();
+        into.given = true;
+        read_data(n, &into.text);
+    }
+    void skip(std::size_t n) { read_data(n, nullptr); }
+    void read_data(std::size_t n, std::string* into)
+    {
+        const std::uint64_t line = in_.line();
+        while (n > 0) {
+            const std::string_view rest = in_.peek();
+            if (rest.empty()) {
+                stop(line, "the data of a field ends before its length");
+                return;
+            }
+            const std::size_t part = std::min(n, rest.size());
+            if (into)
+                into->append(rest.substr(0, part));
+            in_.consume(part);
+            n -= part;
+        }
+    }
+
+    const Data* field(std::size_t slot) const
+    {
+        const Data& d = record_[slot];
+        return d.given && !d.text.empty() ? &d : nullptr;
     }
 
     void qso(std::uint64_t eor_line)
     {
         QsoRecordV8 r{};
         auto missing = [&](const char* what) { problem(eor_line, std::string("a record without ") + what); };
-        if (const Data* call = field("CALL"))
-            log_.put(r, *field_named(record_v8::fields, "call"), call->text);
+        if (const Data* call = field(call_slot))
+            log_.put(r, call_field, call->text);
         else
             missing("CALL");
 
-        const Data* date = field("QSO_DATE");
-        const Data* time = field("TIME_ON");
+        const Data* date = field(date_slot);
+        const Data* time = field(time_slot);
         if (!date || !time) {
             missing("QSO_DATE and TIME_ON");
         } else if (std::optional<std::int32_t> t = time_of_compact(date->text, time->text)) {
@@ -120,7 +193,7 @@ private:
                                     " are no date (YYYYMMDD) and time (HHMM or HHMMSS) that a log holds");
         }
 
-        if (const Data* band = field("BAND")) {
+        if (const Data* band = field(band_slot)) {
             std::string metres = upper_ascii(band->text);
             std::optional<std::uint8_t> b;
             if (metres.ends_with('M'))
@@ -129,7 +202,7 @@ private:
                 store_u8(r, record_v8::band, *b);
             else
                 problem(band->line, "BAND " + band->text + " is none of the log's six, 160m to 10m");
-        } else if (const Data* freq = field("FREQ")) {
+        } else if (const Data* freq = field(freq_slot)) {
             double mhz = 0;
             auto [end, error] = std::from_chars(freq->text.data(), freq->text.data() + freq->text.size(), mhz);
             const std::optional<std::uint8_t> b =
@@ -142,7 +215,7 @@ private:
             missing("BAND or FREQ");
         }
 
-        if (const Data* mode = field("MODE")) {
+        if (const Data* mode = field(mode_slot)) {
             const std::string name = upper_ascii(mode->text);
             if (std::optional<std::uint8_t> m = mode_named(name == "PHONE" ? "SSB" : name)) {
                 store_u8(r, record_v8::mode, *m);
@@ -155,17 +228,17 @@ private:
         }
 
         std::string exchange;
-        if (const Data* srx = field("SRX_STRING")) {
+        if (const Data* srx = field(srx_string_slot)) {
             exchange = srx->text;
         } else {
-            for (const char* part : {"RST_RCVD", "SRX"}) {
+            for (std::size_t part : {rst_rcvd_slot, srx_slot}) {
                 if (const Data* d = field(part))
                     exchange += (exchange.empty() ? "" : " ") + d->text;
             }
         }
-        log_.put(r, *field_named(record_v8::fields, "text16"), exchange);
+        log_.put(r, exchange_field, exchange);
 
-        if (const Data* station = field(station_field_)) {
+        if (const Data* station = field(station_slot)) {
             if (station->text == "1")
                 store_u8(r, record_v8::flags, record_v8::other_station_flag);
             else if (station->text != "0")
@@ -173,11 +246,11 @@ private:
         }
 
         // The header's fields come from the first QSO that has them.
-        if (const Data* own = field("STATION_CALLSIGN"); own && !station_call_) {
+        if (const Data* own = field(own_call_slot); own && !station_call_) {
             station_call_ = own->text;
             log_.put(header_, *field_named(header_v8::fields, "station_call"), own->text);
         }
-        if (const Data* id = field("CONTEST_ID"); id && !contest_id_)
+        if (const Data* id = field(contest_slot); id && !contest_id_)
             contest_id_ = *id;
         log_.add(r);
     }
@@ -204,12 +277,21 @@ private:
         log_.stop_writing();
     }
 
+    // A problem after which the input cannot be read on.
+    void stop(std::uint64_t line, const std::string& reason)
+    {
+        problem(line, reason);
+        failed_ = true;
+    }
+
     TextInput& in_;
     Problems& problems_;
     LogBuilder& log_;
     LogHeaderV8& header_;
     const std::string station_field_;
-    std::map<std::string, Data> record_;
+    std::array<Data, slot_count> record_;
+    bool failed_ = false; // the input can be read no further
+    std::uint64_t last_line_ = 0; // of the last field
     std::optional<std::string> station_call_;
     std::optional<Data> contest_id_;
     std::set<std::uint8_t> modes_;

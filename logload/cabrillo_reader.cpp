@@ -16,16 +16,27 @@ using namespace logfile;
 
 namespace {
 
-std::vector<std::string_view> fields_of(std::string_view line)
+bool blank(char c)
 {
-    std::vector<std::string_view> fields;
-    for (std::size_t at = 0;;) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string_view::npos)
-            return fields;
-        const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-        fields.push_back(line.substr(at, end - at));
-        at = end;
+    return c == ' ' || c == '\t';
+}
+
+// The fields of a line, split at blanks, into `fields` (whose room is kept
+// from one line to the next). A loop of its own: a search for any of a set
+// of characters calls the library once for each character of the line.
+void split_fields(std::string_view line, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    std::size_t at = 0;
+    for (;;) {
+        while (at < line.size() && blank(line[at]))
+            ++at;
+        if (at == line.size())
+            return;
+        const std::size_t start = at;
+        while (at < line.size() && !blank(line[at]))
+            ++at;
+        fields.push_back(line.substr(start, at - start));
     }
 }
 
@@ -48,6 +59,9 @@ std::optional<std::uint8_t> mode_of(std::string_view mo)
         return mode_named("RTTY");
     return std::nullopt;
 }
+
+const NamedField& call_field = *field_named(record_v8::fields, "call");
+const NamedField& exchange_field = *field_named(record_v8::fields, "text16");
 
 class Cabrillo {
 public:
@@ -100,7 +114,8 @@ private:
 
     void qso(std::uint64_t line, std::string_view value)
     {
-        const std::vector<std::string_view> f = fields_of(value);
+        split_fields(value, fields_);
+        const std::vector<std::string_view>& f = fields_;
         QsoRecordV8 r{};
         // freq mo date time mycall, then the sent exchange, the call, the
         // received exchange and the transmitter.
@@ -137,11 +152,14 @@ private:
             log_.add(r);
             return;
         }
-        log_.put(r, *field_named(record_v8::fields, "call"), f[5 + sent]);
-        std::string received;
-        for (std::size_t k = 0; k < sent; ++k)
-            received += (k ? " " : "") + std::string(f[6 + sent + k]);
-        log_.put(r, *field_named(record_v8::fields, "text16"), received);
+        log_.put(r, call_field, f[5 + sent]);
+        received_.clear();
+        for (std::size_t k = 0; k < sent; ++k) {
+            if (k > 0)
+                received_ += ' ';
+            received_ += f[6 + sent + k];
+        }
+        log_.put(r, exchange_field, received_);
         if (transmitter) {
             const std::string_view t = f.back();
             if (t == "1")
@@ -193,6 +211,8 @@ private:
     LogHeaderV8& header_;
     const CabrilloOptions& options_;
     std::string contest_, category_mode_, operators_, transmitters_;
+    std::vector<std::string_view> fields_; // of the QSO line being read
+    std::string received_; // its received exchange
     std::uint64_t left_out_ = 0;
 };
 

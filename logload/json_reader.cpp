@@ -63,6 +63,30 @@ constexpr auto record_keys = [] {
     return rows;
 }();
 
+constexpr std::string_view qso_key_name(std::size_t k)
+{
+    return k < first_field_key ? qso_keys[k] : record_keys[k - first_field_key]->name;
+}
+
+// A million QSOs have ten keys each: a hash of a name's length and its
+// first and last letters picks the one key it can be, which one
+// comparison confirms; any other name is looked for in turn.
+constexpr std::size_t key_count = first_field_key + record_keys.size();
+constexpr unsigned char key_hash(std::string_view key)
+{
+    return static_cast<unsigned char>(key.size() + static_cast<unsigned char>(key.front()) +
+                                      5u * static_cast<unsigned char>(key[key.size() - 2]) +
+                                      static_cast<unsigned char>(key.back()));
+}
+constexpr auto key_slots = [] {
+    std::array<std::int8_t, 256> table{};
+    for (std::int8_t& slot : table)
+        slot = -1;
+    for (std::size_t k = 0; k < key_count; ++k)
+        table[key_hash(qso_key_name(k))] = static_cast<std::int8_t>(k);
+    return table;
+}();
+
 enum TopKey : std::size_t { log_key, version_key, header_key, qsos_key };
 constexpr std::array<std::string_view, 4> top_keys{"log", "version", "header", "qsos"};
 
@@ -105,6 +129,11 @@ public:
     }
     bool on_key(string_view s, std::size_t, error_code&)
     {
+        // Most keys come whole: only one in parts is put together.
+        if (text_.empty()) {
+            key({s.data(), s.size()});
+            return true;
+        }
         text_.append(s.data(), s.size());
         key(text_);
         text_.clear();
@@ -117,6 +146,10 @@ public:
     }
     bool on_string(string_view s, std::size_t, error_code&)
     {
+        if (text_.empty()) {
+            scalar({Value::Kind::string, {s.data(), s.size()}});
+            return true;
+        }
         text_.append(s.data(), s.size());
         scalar({Value::Kind::string, text_});
         text_.clear();
@@ -394,11 +427,14 @@ private:
 
     static std::optional<std::size_t> qso_index(std::string_view name)
     {
-        if (std::optional<std::size_t> k = index_of(qso_keys, name))
-            return k;
-        for (std::size_t k = 0; k < record_keys.size(); ++k) {
-            if (record_keys[k]->name == name)
-                return first_field_key + k;
+        if (name.size() >= 2) {
+            const std::int8_t k = key_slots[key_hash(name)];
+            if (k >= 0 && qso_key_name(static_cast<std::size_t>(k)) == name)
+                return static_cast<std::size_t>(k);
+        }
+        for (std::size_t k = 0; k < key_count; ++k) {
+            if (qso_key_name(k) == name)
+                return k;
         }
         return std::nullopt;
     }
@@ -406,9 +442,8 @@ private:
     void begin_qso()
     {
         record_ = {};
-        date_.reset();
-        time_.reset();
-        date_null_ = time_null_ = false;
+        date_.given = time_.given = false;
+        date_.null = time_.null = false;
         other_station_.reset();
         qso_line_ = line_;
     }
@@ -421,8 +456,8 @@ private:
             if (v.kind != Value::Kind::whole)
                 wrong_type("qso", "a number", v);
             break;
-        case date_key: clock_value("date", v, date_, date_null_); break;
-        case time_key: clock_value("time", v, time_, time_null_); break;
+        case date_key: clock_value("date", v, date_); break;
+        case time_key: clock_value("time", v, time_); break;
         case band_key:
             coded_number("band", v, record_v8::band, [](std::string_view s) { return band_named(s); },
                          "160, 80, 40, 20, 15 or 10");
@@ -442,6 +477,8 @@ private:
             if (f.kind == FieldKind::text) {
                 if (v.kind != Value::Kind::string)
                     wrong_type(f.name, "a string", v);
+                else if (plain(v.text) && v.text.size() <= f.field.room)
+                    put_text(record_, f.field, v.text); // the common case: nothing to decode
                 else if (std::optional<std::string> bytes = text_bytes(f, v.text))
                     put_text(record_, f.field, *bytes);
             } else if (std::optional<std::uint32_t> n = number(f.name, v, f.field.room)) {
@@ -453,14 +490,21 @@ private:
     }
 
     // A date or time: a string, or null for a QSO without a time.
-    void clock_value(const char* name, const Value& v, std::optional<std::string>& into, bool& null)
+    struct Clock {
+        std::string text; // kept from one QSO to the next, so as not to be made anew
+        bool given = false;
+        bool null = false;
+    };
+    void clock_value(const char* name, const Value& v, Clock& into)
     {
-        if (v.kind == Value::Kind::null)
-            null = true;
-        else if (v.kind == Value::Kind::string)
-            into = std::string(v.text);
-        else
+        if (v.kind == Value::Kind::null) {
+            into.null = true;
+        } else if (v.kind == Value::Kind::string) {
+            into.text.assign(v.text);
+            into.given = true;
+        } else {
             wrong_type(name, "a string or null", v);
+        }
     }
 
     template <class Named>
@@ -479,12 +523,12 @@ private:
     void end_qso()
     {
         const std::uint64_t line = qso_line_;
-        if (date_ && time_) {
-            if (std::optional<std::int32_t> t = time_of(*date_, *time_))
+        if (date_.given && time_.given) {
+            if (std::optional<std::int32_t> t = time_of(date_.text, time_.text))
                 store_i32le(record_, record_v8::time, *t);
             else
-                problems_.add(line, "date " + *date_ + " and time " + *time_ + " are no time a log holds");
-        } else if (date_ || time_ || date_null_ != time_null_) {
+                problems_.add(line, "date " + date_.text + " and time " + time_.text + " are no time a log holds");
+        } else if (date_.given || time_.given || date_.null != time_.null) {
             problems_.add(line, "date and time are both given or both null");
         }
         // The station is what a person edits: it wins over the flags' bit.
@@ -515,6 +559,16 @@ private:
         return std::nullopt;
     }
 
+    // Printable ASCII, its bytes the text's own.
+    static bool plain(std::string_view text)
+    {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
     // The bytes of a text: each character one byte of Latin-1, as logdump
     // writes them (\u00XX for all but printable ASCII).
     std::optional<std::string> text_bytes(const NamedField& f, std::string_view utf8)
@@ -524,9 +578,11 @@ private:
             const auto c = static_cast<unsigned char>(utf8[i]);
             unsigned code = c;
             if (c >= 0x80) {
-                // The parser has checked the UTF-8: only the length matters here.
-                if ((c & 0xE0) != 0xC0 || c > 0xC3) {
-                    problem(std::string(f.name) + " holds a character beyond U+00FF; each of a log's is one byte");
+                // A character of two bytes, U+0080 to U+00FF; anything else
+                // is no byte of a log, or no UTF-8 at all.
+                const bool follows = i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80;
+                if ((c != 0xC2 && c != 0xC3) || !follows) {
+                    problem(std::string(f.name) + " holds a character beyond U+00FF, or no UTF-8; each of a log's is one byte");
                     return std::nullopt;
                 }
                 code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
@@ -585,8 +641,7 @@ private:
 
     QsoRecordV8 record_{};
     std::uint64_t qso_line_ = 0;
-    std::optional<std::string> date_, time_;
-    bool date_null_ = false, time_null_ = false;
+    Clock date_, time_;
     std::optional<bool> other_station_;
 };
 
@@ -595,7 +650,11 @@ private:
 void read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header)
 {
     std::uint64_t line = in.line();
-    boost::json::basic_parser<Handler> parser({}, problems, log, header, line);
+    // The texts' bytes are checked as they are taken (text_bytes), so the
+    // parser need not check them as UTF-8 first.
+    boost::json::parse_options options;
+    options.allow_invalid_utf8 = true;
+    boost::json::basic_parser<Handler> parser(options, problems, log, header, line);
     boost::json::error_code ec;
     // A line at a time, so that each value is read on the line it stands on.
     for (std::string_view rest = in.peek(); !rest.empty() && !parser.done(); rest = in.peek()) {
@@ -609,7 +668,7 @@ void read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& 
             log.stop_writing();
             return;
         }
-        in.consume(used);
+        in.consume(used, used == piece && end != std::string_view::npos ? 1 : -1);
     }
     if (!parser.done()) {
         line = in.line();

@@ -1,5 +1,7 @@
 #include "qso_fields.hpp"
 
+#include <array>
+
 #include "code_tables.hpp"
 #include "log_clock.hpp"
 #include "log_v8.hpp"
@@ -57,28 +59,59 @@ bool add_time(ClockReading& c, std::string_view time, char mark, std::size_t par
 
 } // namespace
 
-std::optional<std::uint8_t> band_named(std::string_view metres)
+namespace {
+
+// A name among a few short ones, a million times over: its first letter
+// picks the candidates before any comparison.
+template <std::size_t N, class Name>
+std::optional<std::uint8_t> numbered(std::string_view text, const std::array<Name, N>& names)
 {
-    for (std::size_t b = 0; b < band_metres.size(); ++b) {
-        if (band_metres[b] == metres)
-            return static_cast<std::uint8_t>(b + 1);
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::string_view name = names[k];
+        if (!text.empty() && name.front() == text.front() && name == text)
+            return static_cast<std::uint8_t>(k + 1);
     }
     return std::nullopt;
+}
+
+// The mode table's codes without their trailing blanks: mode k + 1 is row k.
+const auto mode_names = [] {
+    std::array<std::string_view, 3> names{};
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        const std::string_view code = mode_table.rows[row].code;
+        names[row] = code.substr(0, code.find_last_not_of(' ') + 1);
+    }
+    return names;
+}();
+
+} // namespace
+
+std::optional<std::uint8_t> band_named(std::string_view metres)
+{
+    return numbered(metres, band_metres);
 }
 
 std::optional<std::uint8_t> mode_named(std::string_view name)
 {
-    for (std::size_t row = 0; row < mode_table.rows.size(); ++row) {
-        std::string_view code = mode_table.rows[row].code;
-        code = code.substr(0, code.find_last_not_of(' ') + 1);
-        if (code == name)
-            return static_cast<std::uint8_t>(row + 1);
-    }
-    return std::nullopt;
+    return numbered(name, mode_names);
 }
 
 std::optional<std::int32_t> time_of(std::string_view date, std::string_view time)
 {
+    // The shape logdump writes, a million times: the digits where they stand.
+    if (date.size() == 10 && time.size() == 8 && date[4] == '-' && date[7] == '-' && time[2] == ':' && time[5] == ':') {
+        const auto d = [](std::string_view t, std::size_t at) { return static_cast<unsigned>(t[at] - '0'); };
+        bool digits_only = true;
+        for (std::size_t at : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+            digits_only = digits_only && date[at] >= '0' && date[at] <= '9';
+        for (std::size_t at : {0u, 1u, 3u, 4u, 6u, 7u})
+            digits_only = digits_only && time[at] >= '0' && time[at] <= '9';
+        if (!digits_only)
+            return std::nullopt;
+        return log_time({d(date, 0) * 1000 + d(date, 1) * 100 + d(date, 2) * 10 + d(date, 3), d(date, 5) * 10 + d(date, 6),
+                         d(date, 8) * 10 + d(date, 9), d(time, 0) * 10 + d(time, 1), d(time, 3) * 10 + d(time, 4),
+                         d(time, 6) * 10 + d(time, 7)});
+    }
     std::optional<ClockReading> c = date_of(date, '-');
     if (!c || !add_time(*c, time, ':', 3))
         return std::nullopt;

@@ -19,10 +19,10 @@ bool TextInput::refill()
     return end_ != 0;
 }
 
-void TextInput::consume(std::size_t n)
+void TextInput::consume(std::size_t n, int lines)
 {
     const char* from = buffer_.get() + begin_;
-    line_ += static_cast<std::uint64_t>(std::count(from, from + n, '\n'));
+    line_ += lines >= 0 ? static_cast<std::uint64_t>(lines) : static_cast<std::uint64_t>(std::count(from, from + n, '\n'));
     begin_ += n;
 }
 
@@ -40,7 +40,7 @@ bool TextInput::next_line(std::string& line)
             continue;
         }
         line.append(rest.substr(0, end));
-        consume(end + 1);
+        consume(end + 1, 1);
         if (line.ends_with('\r'))
             line.pop_back();
         return true;

@@ -23,8 +23,9 @@ public:
             refill();
         return {buffer_.get() + begin_, end_ - begin_};
     }
-    // Moves on by `n` bytes of what peek() gave.
-    void consume(std::size_t n);
+    // Moves on by `n` bytes of what peek() gave, which hold `lines` line
+    // ends when the caller knows (-1: they are counted).
+    void consume(std::size_t n, int lines = -1);
     // The line of the next byte, from 1.
     std::uint64_t line() const { return line_; }
 
