@@ -115,6 +115,8 @@ public:
     // The end of the log for the station: its last clock hour, then its
     // summary line.
     void finish(Station station, Report& report);
+    // What the check has counted of the station.
+    const StationCheck& station(Station station) const { return check_[index(station)]; }
 
 private:
     static unsigned index(Station station) { return station == Station::other ? 1 : 0; }

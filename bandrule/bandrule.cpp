@@ -4,19 +4,25 @@
 #include <cstring>
 #include <vector>
 
+#include "code_tables.hpp"
 #include "console.hpp"
+#include "contest_ids.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_open.hpp"
 #include "log_v8.hpp"
 #include "new_file.hpp"
+#include "picture.hpp"
 #include "record_runs.hpp"
+#include "text.hpp"
 
 namespace bandrule {
 
 namespace {
 
-enum OptionIndex : std::size_t { period_start_option, min_period_option, minutes_option, per_hour_option, summary_option };
+enum OptionIndex : std::size_t {
+    period_start_option, min_period_option, minutes_option, per_hour_option, summary_option, svg_option,
+};
 
 constexpr logfile::OptionSpec options[] = {
     {"period-start", 0, "RULE", "when a band period starts: classic (default) or first-qso"},
@@ -24,6 +30,7 @@ constexpr logfile::OptionSpec options[] = {
     {"minutes", 0, nullptr, "compare whole minutes, as a check of a Cabrillo log does"},
     {"per-hour", 0, "N", "also report each clock hour with more than N band changes"},
     {"summary", 0, nullptr, "end each station's lines with its counts"},
+    {"svg", 0, "FILE", "also draw the contest as an SVG picture (-: standard output)"},
 };
 
 } // namespace
@@ -75,10 +82,13 @@ RecordRuns read_records(InputFile& log, std::uint64_t first, Take&& take)
 // two reads of the log would give them, one for each station, down to the
 // progress lines. One read serves both: the run station's changes are kept
 // until the other station's lines are out.
-void check_log(InputFile& log, Report& lines, const Rules& rules)
+//
+// Where there is a picture, it gets every QSO in the first read.
+void check_log(InputFile& log, Report& lines, const Rules& rules, Picture* picture, Picture::Totals& totals)
 {
     using console::Stream;
     BandCheck check(rules);
+    lines.lines_of(Station::other);
     std::vector<BandChange> kept;
     kept.reserve(kept_changes);
     std::optional<std::uint64_t> run_resumes; // after this many records, when the room ran out
@@ -94,12 +104,22 @@ void check_log(InputFile& log, Report& lines, const Rules& rules)
             else
                 kept.push_back(c);
         });
+        if (picture) [[unlikely]] {
+            for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
+                const Bytes r = records.subspan(at, record_v8_size);
+                const bool other = load_u8(r, record_v8::flags) & record_v8::other_station_flag;
+                picture->qso(other ? Station::other : Station::run, load_u8(r, record_v8::band),
+                             load_i32le(r, record_v8::time));
+            }
+        }
     });
     check.finish(Station::other, lines);
     if (end.fragment() != 0)
         console::say_fragment(end.fragment());
 
-    console::write(Stream::out, "\nNow again for run station\n\n");
+    if (lines.screen())
+        console::write(Stream::out, "\nNow again for run station\n\n");
+    lines.lines_of(Station::run);
     // The progress lines of the second read go where they would come in it.
     std::uint64_t progress_shown = 0;
     auto progress_up_to = [&](std::uint64_t records) {
@@ -121,6 +141,55 @@ void check_log(InputFile& log, Report& lines, const Rules& rules)
         });
     }
     check.finish(Station::run, lines);
+    totals.qsos = end.records_read();
+    for (Station s : {Station::run, Station::other}) {
+        const StationCheck& c = check.station(s);
+        totals.changes[s == Station::other] = c.changes;
+        totals.violations[s == Station::other] = c.violations;
+    }
+}
+
+// A file the run writes beside `file` and puts in its place when complete;
+// a link there to the log itself would have it written over the log. False,
+// with the lines said, when it cannot be made, or when `refused` says why
+// it may not be.
+bool make_output(const Folder& folder, const std::string& file, const OpenedLog& log, NewFile& out,
+                 OpenError refused = {})
+{
+    using console::Stream;
+    const std::string name = folder.shown(file);
+    OpenError error = refused;
+    if (!error && folder.leads_to(file, log.file.status()))
+        error = OpenError{OpenError::Why::is_the_log};
+    if (!error)
+        error = out.create(folder, file, beside(file, ".new"));
+    if (!error)
+        return true;
+    console::print(Stream::err, "Unable to create %s\n", name.c_str());
+    console::say_reason(Stream::err, name, error);
+    return false;
+}
+
+// True when `a` in `in_a` and `b` in `in_b` are one name in one folder.
+bool same_name(const Folder& in_a, const std::string& a, const Folder& in_b, const std::string& b)
+{
+    if (a != b)
+        return false;
+    const std::optional<struct stat> x = in_a.entry("."), y = in_b.entry(".");
+    return x && y && x->st_dev == y->st_dev && x->st_ino == y->st_ino;
+}
+
+// The contest as the picture's title names it.
+std::string contest_named(Bytes header)
+{
+    const std::uint8_t contest = load_u8(header, header_v8::contest);
+    if (std::optional<std::string_view> id = contest_id(contest, load_u8(header, header_v8::mode)))
+        return std::string(*id);
+    if (contest < contest_table.rows.size()) {
+        const std::string_view code = code_at(contest_table, contest);
+        return std::string(code.substr(0, code.find_last_not_of(' ') + 1));
+    }
+    return "";
 }
 
 } // namespace
@@ -166,6 +235,11 @@ std::optional<std::string> Bandrule::set_option(std::size_t index, const char* v
             return refused("a number from 0 to 65535");
         break;
     case summary_option: rules_.summary = true; break;
+    case svg_option:
+        if (*value == '\0')
+            return "--svg needs a file's name, or - for standard output";
+        svg_ = value;
+        break;
     }
     return std::nullopt;
 }
@@ -198,29 +272,54 @@ Outcome Bandrule::run(const Operands& operands)
     }
 
     // The report goes beside the name as typed, and replaces NAME.TMR only
-    // when complete; a link there to the log itself would have the report
-    // written over the log.
+    // when complete.
     const Folder& folder = log.typed_folder;
-    const std::string report_file = folder.match_letter_case(std::string(split_path(base).file) + ".TMR");
-    const std::string report_name = folder.shown(report_file);
     NewFile report;
-    const OpenError error = folder.leads_to(report_file, log.file.status())
-        ? OpenError{OpenError::Why::is_the_log}
-        : report.create(folder, report_file, beside(report_file, ".new"));
-    if (error) {
-        console::print(Stream::err, "Unable to create %s\n", report_name.c_str());
-        console::say_reason(Stream::err, report_name, error);
+    const std::string report_name = folder.match_letter_case(std::string(split_path(base).file) + ".TMR");
+    if (!make_output(folder, report_name, log, report))
         return Outcome::failed;
+    // The picture likewise, where a file is named for it.
+    TypedName svg_place;
+    NewFile svg;
+    const bool svg_to_screen = svg_ == "-";
+    if (svg_ && !svg_to_screen) {
+        if (int error = open_typed(*svg_, svg_place)) {
+            console::print(Stream::err, "Unable to create %s\n", svg_->c_str());
+            console::say_reason(Stream::err, *svg_, OpenError::of(error));
+            return Outcome::failed;
+        }
+        // One name for both would make them one new file.
+        const bool is_report = same_name(svg_place.folder, svg_place.file, folder, report_name);
+        if (!make_output(svg_place.folder, svg_place.file, log, svg,
+                         is_report ? OpenError{OpenError::Why::is_the_report} : OpenError{}))
+            return Outcome::failed;
     }
     Report lines(report.file(), rules_.per_hour);
+    Picture picture;
+    if (svg_)
+        lines.draw_on(picture, !svg_to_screen);
 
-    check_log(log.file, lines, rules_);
+    Picture::Totals totals{std::string(get_text(header, header_v8::station_call)), contest_named(header), 0, {}, {}};
+    check_log(log.file, lines, rules_, svg_ ? &picture : nullptr, totals);
+    std::string drawn;
+    if (svg_) {
+        picture.write(totals, drawn);
+        if (svg_to_screen)
+            console::write(Stream::out, drawn);
+        else
+            svg.file().write(Bytes(reinterpret_cast<const std::uint8_t*>(drawn.data()), drawn.size()));
+    }
 
     console::check_standard_output();
     const struct stat now = unchanged_log(log.file, log.where.folder, log.where.file);
+    // The report and the picture take their places together, or neither.
     report.finish(nullptr, copy_mode(now));
-    Placement placement{&report};
-    put_in_place(std::span(&placement, 1));
+    std::vector<Placement> placements{{&report}};
+    if (svg_ && !svg_to_screen) {
+        svg.finish(nullptr, copy_mode(now));
+        placements.push_back({&svg});
+    }
+    put_in_place(placements);
     log.file.close();
     return Outcome::completed;
 }

@@ -21,6 +21,7 @@ public:
 
 private:
     Rules rules_;
+    std::optional<std::string> svg_; // where the picture goes: a file, or - for standard output
 };
 
 } // namespace bandrule

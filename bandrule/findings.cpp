@@ -12,6 +12,7 @@
 #include "log_clock.hpp"
 #include "log_error.hpp"
 #include "log_v8.hpp"
+#include "picture.hpp"
 #include "text.hpp"
 
 namespace bandrule {
@@ -137,7 +138,8 @@ void show_progress(std::uint64_t records)
 
 void Report::line(std::string_view screen, std::size_t shared, std::string_view report_tail)
 {
-    console::write(console::Stream::out, screen);
+    if (screen_) [[likely]]
+        console::write(console::Stream::out, screen);
     file_.write(as_bytes(screen.substr(0, shared)));
     file_.write(as_bytes(report_tail));
     file_.write(as_bytes("\r\n"));
@@ -163,6 +165,8 @@ void Report::band_change(const BandChange& change)
         Line report;
         report.log_text(call, false).text(" worked at ").time(change.time);
         line(screen.view(), shared, report.view());
+        if (picture_) [[unlikely]]
+            picture_->violation(station_, change.time, std::string(screen.view().substr(0, shared)) + std::string(report.view()));
     }
 
     // "Band change %4u   QSO: %4u   %s:%s  %3s  %s\n" on the screen; the
@@ -185,6 +189,8 @@ void Report::crowded_hour(const CrowdedHour& hour)
     std::snprintf(line, sizeof line, "VIOLATION: %" PRIu64 " band changes in the hour from %04d-%02u-%02u %02u:00:00, limit %u\n",
                   hour.changes, shown_year(c.year), c.month, c.day, c.hour, hour_limit_.value_or(0));
     both(line);
+    if (picture_)
+        picture_->crowded_hour(station_, hour.time, std::string_view(line, std::strlen(line) - 1));
 }
 
 void Report::summary(Station station, std::uint64_t qsos, std::uint64_t changes, std::uint64_t violations)

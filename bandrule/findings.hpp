@@ -40,9 +40,22 @@ struct BandChange {
 // "%3u qso read\r" on standard error.
 void show_progress(std::uint64_t records);
 
+class Picture;
+
 class Report {
 public:
     Report(logfile::OutputFile& file, std::optional<unsigned> hour_limit) : file_(file), hour_limit_(hour_limit) {}
+
+    // The picture is told of each violation, with its line, as the station's
+    // whose lines these are; the screen, where it shows the picture, gets no
+    // line.
+    void draw_on(Picture& picture, bool screen)
+    {
+        picture_ = &picture;
+        screen_ = screen;
+    }
+    void lines_of(Station station) { station_ = station; }
+    bool screen() const { return screen_; }
 
     void band_change(const BandChange& change);
     void crowded_hour(const CrowdedHour& hour);
@@ -57,6 +70,9 @@ private:
 
     logfile::OutputFile& file_;
     std::optional<unsigned> hour_limit_;
+    Picture* picture_ = nullptr;
+    bool screen_ = true;
+    Station station_ = Station::other;
 };
 
 } // namespace bandrule

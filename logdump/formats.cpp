@@ -24,17 +24,8 @@ constexpr char hex_digits[] = "0123456789abcdef";
 // character in UTF-8 (on a terminal, the C1 controls 0x80 to 0x9F as "?").
 void append_shown(std::string& out, std::string_view text, bool terminal)
 {
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F || (terminal && c >= 0x80 && c <= 0x9F)) {
-            out += '?';
-        } else if (c >= 0x80) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += ch;
-        }
-    }
+    for (char ch : text)
+        append_shown_byte(out, ch, terminal);
 }
 
 void append_padded(std::string& out, std::string_view shown, std::size_t width, bool right)

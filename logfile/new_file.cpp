@@ -197,7 +197,7 @@ void refuse_interrupted_backup(const Folder& folder, const std::string& backup, 
 class Placing {
 public:
     explicit Placing(std::span<Placement> placements)
-        : placements_(placements), folder_(placements.front().file->folder()), kept_(placements.size())
+        : placements_(placements), kept_(placements.size())
     {
     }
 
@@ -210,9 +210,9 @@ public:
                 NewFile& f = *placements_[placed_].file;
                 f.check_still_there();
                 if (placements_[placed_].must_be_new)
-                    rename_to_new(f.name(), f.target());
+                    rename_to_new(f.folder(), f.name(), f.target());
                 else
-                    rename(f.name(), f.target());
+                    rename(f.folder(), f.name(), f.target());
                 ++placed_;
                 f.placed();
             }
@@ -227,11 +227,14 @@ public:
         // Every file has its place: the earlier ones that go, go.
         for (std::size_t i = 0; i < placements_.size(); ++i) {
             if (placements_[i].backup.empty() && kept_[i].kept && !kept_[i].copy)
-                remove_if_still(folder_, kept_[i].name, kept_[i].status);
+                remove_if_still(folder(i), kept_[i].name, kept_[i].status);
         }
-        for (const auto& [name, status] : leftovers_)
-            remove_if_still(folder_, name, status);
-        folder_.sync();
+        for (const Leftover& l : leftovers_)
+            remove_if_still(*l.folder, l.name, l.status);
+        for (std::size_t i = 0; i < placements_.size(); ++i) {
+            if (i == 0 || &folder(i) != &folder(i - 1))
+                folder(i).sync();
+        }
     }
 
 private:
@@ -246,44 +249,45 @@ private:
 
     void keep_earlier(std::size_t i)
     {
+        const Folder& dir = folder(i);
         const Placement& p = placements_[i];
         const std::string& target = p.file->target();
-        const std::optional<struct stat> earlier = folder_.entry(target);
+        const std::optional<struct stat> earlier = dir.entry(target);
         if (p.earlier && (!earlier || !same_file(*earlier, *p.earlier)))
-            refuse_changed(folder_.shown(target));
+            refuse_changed(dir.shown(target));
         if (p.must_be_new && earlier)
-            refuse(folder_.shown(target) + " was made by another program meanwhile; nothing was replaced");
+            refuse(dir.shown(target) + " was made by another program meanwhile; nothing was replaced");
         // A single file whose earlier one goes needs nothing to undo.
         if (!earlier || (p.backup.empty() && placements_.size() == 1))
             return;
         Kept& k = kept_[i];
         k.status = *earlier;
         const std::string wanted = p.backup.empty() ? beside(target, ".was") : beside(p.backup, ".new");
-        const bool fits = wanted.size() <= folder_.name_max();
+        const bool fits = wanted.size() <= dir.name_max();
         for (int tries = 0; tries < 100; ++tries) {
             const std::string name = fits && tries == 0 ? wanted : unique_name();
-            if (sys::linkat(folder_.fd(), target.c_str(), folder_.fd(), name.c_str(), 0) == 0) {
+            if (sys::linkat(dir.fd(), target.c_str(), dir.fd(), name.c_str(), 0) == 0) {
                 k.kept = true;
                 k.name = name;
-                const std::optional<struct stat> st = folder_.entry(name);
+                const std::optional<struct stat> st = dir.entry(name);
                 if (!st || !same_file(*st, *earlier)) {
                     // The target was changed between the look and the link:
                     // the link is this run's own, to whatever came there.
                     k.kept = false;
-                    if (sys::unlinkat(folder_.fd(), name.c_str(), 0) != 0)
-                        say_failed("remove", folder_.shown(name), errno);
-                    refuse_changed(folder_.shown(target));
+                    if (sys::unlinkat(dir.fd(), name.c_str(), 0) != 0)
+                        say_failed("remove", dir.shown(name), errno);
+                    refuse_changed(dir.shown(target));
                 }
                 return;
             }
             const int error = errno;
             if (error == EEXIST && tries == 0 && fits) {
-                const std::optional<struct stat> there = folder_.entry(name);
+                const std::optional<struct stat> there = dir.entry(name);
                 if (p.backup.empty()) {
                     // A band log kept aside by an interrupted run: made again
                     // from the log, it goes once the new files are in place.
                     if (there)
-                        leftovers_.push_back({name, *there});
+                        leftovers_.push_back({&dir, name, *there});
                     continue;
                 }
                 if (there && same_file(*there, *earlier)) {
@@ -291,8 +295,8 @@ private:
                     k.name = name;
                     return;
                 }
-                refuse_interrupted_backup(folder_, p.backup, *earlier);
-                refuse_changed(folder_.shown(name));
+                refuse_interrupted_backup(dir, p.backup, *earlier);
+                refuse_changed(dir.shown(name));
             }
             if (error == EEXIST)
                 continue;
@@ -300,25 +304,26 @@ private:
                 copy_earlier(i, name);
                 return;
             }
-            fail_errno("keep " + folder_.shown(target) + " as", folder_.shown(name), error);
+            fail_errno("keep " + dir.shown(target) + " as", dir.shown(name), error);
         }
-        fail_errno("keep " + folder_.shown(target) + " as", folder_.shown(wanted), EEXIST);
+        fail_errno("keep " + dir.shown(target) + " as", dir.shown(wanted), EEXIST);
     }
 
     // The earlier file's bytes in a new file of their own, synced, with its
     // owner and permission bits.
     void copy_earlier(std::size_t i, const std::string& name)
     {
+        const Folder& dir = folder(i);
         Kept& k = kept_[i];
         const std::string& target = placements_[i].file->target();
         InputFile in;
-        if (OpenError e = in.open(folder_.fd(), target, folder_.shown(target)))
-            fail("cannot read " + folder_.shown(target) + " to keep it: " + e.reason());
+        if (OpenError e = in.open(dir.fd(), target, dir.shown(target)))
+            fail("cannot read " + dir.shown(target) + " to keep it: " + e.reason());
         if (!same_file(in.status(), k.status))
-            refuse_changed(folder_.shown(target));
+            refuse_changed(dir.shown(target));
         auto copy = std::make_unique<NewFile>();
-        if (OpenError e = copy->create(folder_, target, name))
-            fail("cannot create " + folder_.shown(name) + ": " + e.reason());
+        if (OpenError e = copy->create(dir, target, name))
+            fail("cannot create " + dir.shown(name) + ": " + e.reason());
         std::array<std::uint8_t, 64 * 1024> block;
         for (std::size_t n; (n = in.read(block)) > 0;)
             copy->file().write(Bytes(block).first(n));
@@ -332,40 +337,41 @@ private:
 
     void keep_as_backup(std::size_t i)
     {
+        const Folder& dir = folder(i);
         Kept& k = kept_[i];
         const std::string& backup = placements_[i].backup;
-        const std::optional<struct stat> st = folder_.entry(k.name);
+        const std::optional<struct stat> st = dir.entry(k.name);
         if (!st || !same_file(*st, k.status))
-            refuse_changed(folder_.shown(k.name));
-        rename(k.name, backup);
+            refuse_changed(dir.shown(k.name));
+        rename(dir, k.name, backup);
         if (k.copy)
             k.copy->forget();
         // A rename between two names of one file does nothing: the backup
         // was another name of the log already, and the second name stays.
-        remove_if_still(folder_, k.name, k.status);
+        remove_if_still(dir, k.name, k.status);
         k.kept = false;
     }
 
     // A rename that refuses a target that is there.
-    void rename_to_new(const std::string& from, const std::string& to)
+    static void rename_to_new(const Folder& dir, const std::string& from, const std::string& to)
     {
-        if (sys::renameat_noreplace(folder_.fd(), from.c_str(), folder_.fd(), to.c_str()) == 0)
+        if (sys::renameat_noreplace(dir.fd(), from.c_str(), dir.fd(), to.c_str()) == 0)
             return;
         const int error = errno;
         if (error == EEXIST)
-            refuse(folder_.shown(to) + " was made by another program meanwhile; nothing was replaced");
+            refuse(dir.shown(to) + " was made by another program meanwhile; nothing was replaced");
         // A file system that cannot rename so: a look just before.
-        if ((error == EINVAL || error == ENOSYS) && !folder_.entry(to)) {
-            rename(from, to);
+        if ((error == EINVAL || error == ENOSYS) && !dir.entry(to)) {
+            rename(dir, from, to);
             return;
         }
-        fail_errno("rename " + folder_.shown(from) + " to", folder_.shown(to), error);
+        fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), error);
     }
 
-    void rename(const std::string& from, const std::string& to)
+    static void rename(const Folder& dir, const std::string& from, const std::string& to)
     {
-        if (sys::renameat(folder_.fd(), from.c_str(), folder_.fd(), to.c_str()) != 0)
-            fail_errno("rename " + folder_.shown(from) + " to", folder_.shown(to), errno);
+        if (sys::renameat(dir.fd(), from.c_str(), dir.fd(), to.c_str()) != 0)
+            fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), errno);
     }
 
     // Every target back to its earlier file, as far as that can be done;
@@ -373,23 +379,25 @@ private:
     void undo()
     {
         for (std::size_t j = placed_; j-- > 0;) {
+            const Folder& dir = folder(j);
             const std::string& target = placements_[j].file->target();
             Kept& k = kept_[j];
             if (k.kept) {
-                if (sys::renameat(folder_.fd(), k.name.c_str(), folder_.fd(), target.c_str()) != 0)
-                    say_failed("put back " + folder_.shown(target) + " from", folder_.shown(k.name), errno);
+                if (sys::renameat(dir.fd(), k.name.c_str(), dir.fd(), target.c_str()) != 0)
+                    say_failed("put back " + dir.shown(target) + " from", dir.shown(k.name), errno);
                 else if (k.copy)
                     k.copy->forget();
                 k.kept = false;
             } else if (!had_earlier(j)) {
-                if (sys::unlinkat(folder_.fd(), target.c_str(), 0) != 0)
-                    say_failed("remove", folder_.shown(target), errno);
+                if (sys::unlinkat(dir.fd(), target.c_str(), 0) != 0)
+                    say_failed("remove", dir.shown(target), errno);
             }
         }
         placed_ = 0;
-        for (Kept& k : kept_) {
+        for (std::size_t i = 0; i < kept_.size(); ++i) {
+            Kept& k = kept_[i];
             if (k.kept && !k.copy)
-                remove_if_still(folder_, k.name, k.status);
+                remove_if_still(folder(i), k.name, k.status);
             k.kept = false;
             k.copy.reset(); // a copy goes with its object
         }
@@ -401,11 +409,19 @@ private:
         return kept_[j].status.st_ino != 0 || kept_[j].status.st_dev != 0;
     }
 
+    // A band log kept aside by an interrupted run, to go at the end.
+    struct Leftover {
+        const Folder* folder;
+        std::string name;
+        struct stat status;
+    };
+
+    const Folder& folder(std::size_t i) const { return placements_[i].file->folder(); }
+
     std::span<Placement> placements_;
-    const Folder& folder_;
     std::vector<Kept> kept_;
     std::size_t placed_ = 0;
-    std::vector<std::pair<std::string, struct stat>> leftovers_;
+    std::vector<Leftover> leftovers_;
 };
 
 void put_in_place(std::span<Placement> placements)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "bytes.hpp"
@@ -170,6 +171,22 @@ inline std::size_t copy_short_text(Bytes from_block, MutableBytes to_block)
     store<to.room>(to_block.data() + to.offset,
                    {(src.lo & copied.lo) | (dst.lo & ~copied.lo), (src.hi & copied.hi) | (dst.hi & ~copied.hi)});
     return n;
+}
+
+// A byte of a log's text as a line shows it: a control byte as "?" (and
+// the C1 controls 0x80 to 0x9F too where `c1_as_controls`), a byte from
+// 0x80 as its Latin-1 character in UTF-8.
+inline void append_shown_byte(std::string& out, char ch, bool c1_as_controls)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || (c1_as_controls && c >= 0x80 && c <= 0x9F)) {
+        out += '?';
+    } else if (c >= 0x80) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += ch;
+    }
 }
 
 } // namespace logfile

@@ -449,4 +449,110 @@ TEST(Bandrule, WrongOptionsOpenNothing)
     }
 }
 
+std::size_t count_of(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+// The picture checked by the system's own XML and SVG tools (the README
+// names their packages).
+RunResult checked_by(const TempDir& dir, const std::string& command)
+{
+    const RunResult r = run_program("/bin/sh", {"-c", command}, {.cwd = dir.path()});
+    if (r.status == 127)
+        ADD_FAILURE() << command << ": the tool is not installed (Debian: libxml2-utils, librsvg2-bin)";
+    return r;
+}
+
+// The contest at a glance: bars, stays, band changes and red marks, each
+// violation titled with the line bandrule printed for it; and nothing else
+// of bandrule's output changes.
+TEST(Bandrule, ThePictureOfTheContest)
+{
+    const std::vector<Qso> qsos = {
+        {"A<&>", 4, 0, at("12:00:00")},  {"B", 4, 0x08, at("12:00:30")}, {"C", 3, 0, at("12:04:00")}, // too soon
+        {"D", 3, 0x08, at("12:20:00")},  {"E", 2, 0x08, at("12:40:00")}, // two changes in the hour
+        {"F", 3, 0, at("13:30:00")},     {"G\xE9", 4, 0, at("14:10:00")},
+    };
+    const std::vector<std::string> options = {"--per-hour=1"};
+    TempDir plain, drawn, to_screen;
+    const RunResult without = run_on(plain, qsos, options);
+    std::vector<std::string> with_file = options, with_screen = options;
+    with_file.insert(with_file.begin(), "--svg=contest.svg");
+    with_screen.insert(with_screen.begin(), "--svg=-");
+    const RunResult with = run_on(drawn, qsos, with_file);
+    const RunResult screen = run_on(to_screen, qsos, with_screen);
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.err, without.err);
+    EXPECT_EQ(read_file(drawn / "LOG.TMR"), read_file(plain / "LOG.TMR"));
+    const std::string svg = read_file(drawn / "contest.svg");
+    EXPECT_EQ(screen.out, svg); // the picture alone, the lines in the report only
+    EXPECT_EQ(read_file(to_screen / "LOG.TMR"), read_file(plain / "LOG.TMR"));
+
+    // Bars of each hour, station and band; a stay for each band's run of
+    // QSOs, a line for each band change; the marks with the printed lines.
+    EXPECT_EQ(count_of(svg, "class=\"qsos\""), 7u); // 12: two bands run, three other; 13 and 14: one each
+    EXPECT_EQ(count_of(svg, "class=\"stay\""), 6u); // run: A, C to F, G; other: B, D, E
+    EXPECT_EQ(count_of(svg, "class=\"change\""), 4u);
+    EXPECT_EQ(count_of(svg, "class=\"violation\""), count_of(without.out, "VIOLATION: earliest"));
+    EXPECT_EQ(count_of(svg, "class=\"crowded\""), count_of(without.out, "band changes in the hour"));
+    EXPECT_NE(svg.find("<title>VIOLATION: earliest start time: 12:10:00 C worked at 12:04:00</title>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>VIOLATION: 2 band changes in the hour from 2024-11-23 12:00:00, limit 1</title>"),
+              std::string::npos);
+    EXPECT_EQ(svg.find("A<&>"), std::string::npos); // the log's texts are data
+    EXPECT_NE(svg.find("K9ZQ"), std::string::npos);
+    EXPECT_EQ(list_dir(drawn.path()), (std::vector<std::string>{"LOG.BIN", "LOG.TMR", "contest.svg"}));
+
+    const RunResult xml = checked_by(drawn, "xmllint --noout contest.svg");
+    EXPECT_EQ(xml.status, 0) << xml.err;
+    const RunResult png = checked_by(drawn, "rsvg-convert contest.svg -o contest.png");
+    EXPECT_EQ(png.status, 0) << png.err;
+    EXPECT_TRUE(read_file(drawn / "contest.png").starts_with("\x89PNG"));
+}
+
+// Whatever rule the command line chose, each VIOLATION line printed is one
+// red mark whose tooltip is that line, and nothing else is marked.
+TEST(Bandrule, ThePictureMarksWhatTheRulesFound)
+{
+    const std::vector<Qso> qsos = {
+        {"A", 4, 0, at("12:00:00")}, {"B", 4, 0, at("12:06:00")}, {"C", 3, 0, at("12:07:00")},
+        {"D", 3, 0, at("12:13:00")}, {"E", 4, 0, at("12:14:00")}, {"F", 4, other, at("12:30:00")},
+        {"G", 2, other, at("12:31:00")}, {"H", 1, 0, at("13:05:00")},
+    };
+    struct Case {
+        std::vector<std::string> options;
+        std::size_t marks;
+    };
+    const Case cases[] = {
+        {{}, 3},                          // C, E too soon; G too soon after the other's first QSO
+        {{"--period-start=first-qso"}, 3}, // the same, E's earliest from D
+        {{"--min-period=300"}, 1},
+        {{"--min-period=0", "--per-hour=1"}, 1},
+        {{"--period-start=first-qso", "--minutes", "--per-hour=1"}, 4},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& o : c.options) shown += o + " ";
+        SCOPED_TRACE(shown);
+        TempDir dir;
+        std::vector<std::string> options = c.options;
+        options.insert(options.begin(), "--svg=-");
+        const RunResult r = run_on(dir, qsos, options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string report = read_file(dir / "LOG.TMR");
+        std::size_t printed = 0;
+        for (std::size_t at = report.find("VIOLATION"); at != std::string::npos; at = report.find("VIOLATION", at + 1)) {
+            const std::string line = report.substr(at, report.find('\r', at) - at);
+            EXPECT_NE(r.out.find("<title>" + line + "</title>"), std::string::npos) << line;
+            ++printed;
+        }
+        EXPECT_EQ(printed, c.marks) << report;
+        EXPECT_EQ(count_of(r.out, "class=\"violation\"") + count_of(r.out, "class=\"crowded\""), printed);
+    }
+}
+
 } // namespace

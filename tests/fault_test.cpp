@@ -136,6 +136,10 @@ std::vector<Family> reading()
     return {
         {"bandrule", [] { return std::make_unique<bandrule::Bandrule>(); }, &bandrule::info, {"--per-hour=1", "x"},
          {{"X.BIN", v8}, {"X.TMR", "the earlier report"}}},
+        // The picture in a folder of its own: both files take their places, or neither.
+        {"bandrule --svg", [] { return std::make_unique<bandrule::Bandrule>(); }, &bandrule::info,
+         {"--svg=drawn/p.svg", "--per-hour=1", "x"},
+         {{"X.BIN", v8}, {"X.TMR", "the earlier report"}, {"drawn/p.svg", "the earlier picture"}}},
         {"bandcut", [] { return std::make_unique<bandcut::Bandcut>(); }, &bandcut::info, {"x"},
          {{"X.BIN", v8}, {"160.bin", bands}, {"20.bin", bands}, {"10.bin", bands}}},
         {"logdump", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info, {"--format=json", "x"},

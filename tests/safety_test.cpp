@@ -139,7 +139,7 @@ TEST(Safety, NoOutputIsTheLog)
         std::string program;
         std::vector<std::string> args;
         std::string input;
-        std::string link; // made before the run
+        std::string link; // made before the run, where named
         std::string to;
         bool hard;
         std::string ending;
@@ -149,6 +149,12 @@ TEST(Safety, NoOutputIsTheLog)
          "Unable to create X.TMR\nbandrule: X.TMR: Is the log itself\n"},
         {"a hard link from the report to the log", bandrule_program, {"x"}, "", "X.TMR", "X.BIN", true,
          "Unable to create X.TMR\nbandrule: X.TMR: Is the log itself\n"},
+        {"a symbolic link from the picture to the log", bandrule_program, {"--svg=p.svg", "x"}, "", "p.svg", "X.BIN",
+         false, "Unable to create p.svg\nbandrule: p.svg: Is the log itself\n"},
+        {"the picture named as the log", bandrule_program, {"--svg=X.BIN", "x"}, "", "", "", false,
+         "Unable to create X.BIN\nbandrule: X.BIN: Is the log itself\n"},
+        {"the picture named as the report", bandrule_program, {"--svg=./X.TMR", "x"}, "", "", "", false,
+         "Unable to create ./X.TMR\nbandrule: ./X.TMR: Is the report itself\n"},
         {"a symbolic link from a band log to the log", bandcut_program, {}, "x\n", "20.bin", "X.BIN", false,
          bandcut_refused},
         {"a hard link from a band log to the log", bandcut_program, {}, "x\n", "40.bin", "X.BIN", true, bandcut_refused},
@@ -159,9 +165,9 @@ TEST(Safety, NoOutputIsTheLog)
         TempDir dir;
         write_file(dir / "X.BIN", log);
         write_file(dir / "10.bin", "an earlier band log");
-        if (c.hard)
+        if (!c.link.empty() && c.hard)
             fs::create_hard_link(dir / c.to, dir / c.link);
-        else
+        else if (!c.link.empty())
             fs::create_symlink(c.to, dir / c.link);
         const auto before = snapshot(dir.path());
         RunResult r = run_program(c.program, c.args, {.cwd = dir.path(), .input = c.input, .one_stream = true});

@@ -26,14 +26,16 @@ private:
 };
 
 std::string read_file(const std::string& path);
+// Makes the folders on the way that are not there.
 void write_file(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> list_dir(const std::string& path);
 
-// Every entry of a folder by name: a file as its permission bits and bytes,
-// a link as where it leads, anything else by its kind. Two snapshots are
-// equal when the folder is as it was, byte for byte.
+// Every entry of a folder and of the folders in it by its path there: a
+// file as its permission bits and bytes, a link as where it leads, anything
+// else by its kind. Two snapshots are equal when the folder is as it was,
+// byte for byte.
 std::map<std::string, std::string> snapshot(const std::string& dir);
 
 // Compares byte strings; on a mismatch, says where they first differ and
