@@ -22,7 +22,7 @@ namespace bandcut {
 namespace {
 
 constexpr logfile::OptionSpec options[] = {
-    {"dir", 0, "DIR", "write the band logs into DIR instead of the current folder"},
+    {"dir", 0, "DIR", "put the band logs in DIR, not the current folder"},
 };
 
 } // namespace
@@ -166,7 +166,7 @@ void open_band_folder(const std::string& dir, Folder& folder)
     if (int error = folder.open(dir, prefix))
         throw failed_open(OpenError::of(error), dir, "Path not found");
     if (!folder.lock())
-        throw Failure{(dir.empty() ? std::string(".") : dir) + " is in use by another program", ""};
+        throw Failure{in_use(dir.empty() ? std::string(".") : dir), ""};
 }
 
 Outcome split(Screen& screen, const std::optional<std::string>& given, const std::string& band_log_dir)
@@ -180,7 +180,7 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
     open_log_named(*item, log);
     InputFile& in = log.file;
     if (!lock_log(log))
-        throw Failure{log.where.shown + " is in use by another program", ""};
+        throw Failure{in_use(log.where.shown), ""};
     // Any other file would be cut into band logs of nothing.
     LogHeaderV8 header{};
     read_header_v8(in, header);

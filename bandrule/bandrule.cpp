@@ -21,16 +21,17 @@ namespace bandrule {
 namespace {
 
 enum OptionIndex : std::size_t {
-    period_start_option, min_period_option, minutes_option, per_hour_option, summary_option, svg_option,
+    period_start_option, min_period_option, minutes_option, per_hour_option, summary_option, svg_option, quiet_index,
 };
 
 constexpr logfile::OptionSpec options[] = {
-    {"period-start", 0, "RULE", "when a band period starts: classic (default) or first-qso"},
-    {"min-period", 0, "SECONDS", "the shortest band period, 0 to 86400 (default 600; 0: not checked)"},
-    {"minutes", 0, nullptr, "compare whole minutes, as a check of a Cabrillo log does"},
-    {"per-hour", 0, "N", "also report each clock hour with more than N band changes"},
+    {"period-start", 0, "RULE", "band periods start: classic (default), first-qso"},
+    {"min-period", 0, "SECONDS", "shortest band period (default 600; 0: not checked)"},
+    {"minutes", 0, nullptr, "compare whole minutes, as Cabrillo checks do"},
+    {"per-hour", 0, "N", "report hours with more than N band changes"},
     {"summary", 0, nullptr, "end each station's lines with its counts"},
-    {"svg", 0, "FILE", "also draw the contest as an SVG picture (-: standard output)"},
+    {"svg", 0, "FILE", "also draw the contest in SVG (-: standard output)"},
+    logfile::quiet_option,
 };
 
 } // namespace
@@ -42,13 +43,13 @@ const logfile::ToolInfo info{
                "after the band period before them; the same lines go to LOG.TMR.",
     .operand = "LOG",
     .options = options,
-    .notes = "With no option, a band period starts at the later of the last QSO on the old band\n"
-             "and the old start plus 600 seconds. first-qso starts it with the first QSO on\n"
-             "the new band.\n"
+    .notes = "With no option, a band period starts at the later of the last QSO on the old\n"
+             "band and the old start plus 600 seconds. first-qso starts it with the first QSO\n"
+             "on the new band. SECONDS is 0 to 86400.\n"
              "\n"
-             "Examples:\n"
-             "  bandrule --min-period=0 --per-hour=8 NAME     CQ World Wide, multi-two\n"
-             "  bandrule --period-start=first-qso NAME        multi-single\n",
+             "Examples: CQ World Wide, multi-two; multi-single\n"
+             "  bandrule --min-period=0 --per-hour=8 --minutes NAME\n"
+             "  bandrule --period-start=first-qso --minutes NAME\n",
 };
 
 namespace {
@@ -260,7 +261,7 @@ Outcome Bandrule::run(const Operands& operands)
         return Outcome::failed;
     }
     if (!lock_log(log)) {
-        console::print(Stream::err, "%s is in use by another program\n", log.where.shown.c_str());
+        console::print(Stream::err, "%s\n", in_use(log.where.shown).c_str());
         return Outcome::failed;
     }
     // Any other file would give a thousand band changes of nothing.

@@ -133,7 +133,7 @@ Bytes as_bytes(std::string_view text)
 void show_progress(std::uint64_t records)
 {
     // 20,000 times for a large log: not worth printf.
-    console::write(console::Stream::err, Line().number(records, 3).text(" qso read\r").view());
+    console::progress(Line().number(records, 3).text(" qso read\r").view());
 }
 
 void Report::line(std::string_view screen, std::size_t shared, std::string_view report_tail)

@@ -14,7 +14,7 @@ const ToolInfo info{
     .version = "LIFT Version 1.0",
     .summary = "Convert the version 7 log LOG.bin into a version 8 log in place; the version 7 log is kept as LOG.old.",
     .operand = "LOG",
-    .options = {},
+    .options = rewrite_options,
 };
 
 namespace {
@@ -71,7 +71,7 @@ private:
 Outcome Lift::run(const Operands& operands)
 {
     LiftSteps steps;
-    return run_log_rewrite(first_operand(operands), variant, steps);
+    return run_log_rewrite(first_operand(operands), variant, steps, choices_);
 }
 
 } // namespace lift

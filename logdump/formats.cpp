@@ -109,13 +109,7 @@ public:
         append_decimal(cell, v.qso);
         append_padded(out, cell, 7, true);
         out += "  ";
-        if (v.when) {
-            append_date(out, *v.when);
-            out += "  ";
-            append_time(out, *v.when);
-        } else {
-            out.append(20, ' ');
-        }
+        append_date_time(out, v.when);
         out += "  ";
         cell.clear();
         append_band(cell, v.band);

@@ -25,7 +25,7 @@ enum OptionIndex : std::size_t { format_option, as_option, sent_option, cabrillo
 
 constexpr logfile::OptionSpec options[] = {
     {"format", 'f', "FORMAT", "text (default), csv, json, adif or cabrillo"},
-    {"as", 0, "VERSION", "read the log as version 7 or 8, whatever its header says"},
+    {"as", 0, "VERSION", "read the log as version 7 or 8, whatever the header"},
     {"sent", 0, "EXCHANGE", "Cabrillo: the exchange sent, # for the serial number"},
     {"cabrillo-header", 0, "FILE", "Cabrillo: the operator's header lines"},
     {"transmitter-id", 0, "WHEN", "Cabrillo: auto (default), always or never"},
@@ -46,6 +46,7 @@ const logfile::ToolInfo info{
              "\n"
              "Example:\n"
              "  logdump --format=cabrillo --sent='599 05' --cabrillo-header=ops.txt K9ZQ\n",
+    .failure = "the log could not be read or was refused, its output failed, or QSOs were left out of a Cabrillo file",
 };
 
 namespace {

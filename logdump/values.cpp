@@ -23,14 +23,6 @@ QsoValues qso_values(std::uint64_t position, Bytes record)
     return v;
 }
 
-void append_band(std::string& out, std::uint8_t band)
-{
-    if (std::optional<std::string_view> name = band_name(band))
-        out += *name;
-    else
-        append_decimal(out, band);
-}
-
 std::optional<std::string_view> code_text(const CodeTable& table, std::uint8_t row)
 {
     if (row >= table.rows.size())

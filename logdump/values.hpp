@@ -26,8 +26,6 @@ struct QsoValues {
 
 QsoValues qso_values(std::uint64_t position, logfile::Bytes record_v8);
 
-// "160" to "10" for bands 1 to 6, otherwise the number.
-void append_band(std::string& out, std::uint8_t band);
 // The mode table's code without its trailing blanks for modes 1 to 3
 // (row mode - 1), otherwise the number.
 void append_mode(std::string& out, std::uint8_t mode);

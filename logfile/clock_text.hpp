@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "decimal.hpp"
@@ -49,6 +50,24 @@ inline void append_date(std::string& out, const ClockReading& c, bool dashes = t
     if (dashes)
         out += '-';
     append_fixed(out, c.day, 2);
+}
+
+// A QSO's time as the programs' lines show it: "YYYY-MM-DD  HH:MM:SS", or
+// as many blanks for a QSO without a time (0).
+inline void append_date_time(std::string& out, const std::optional<ClockReading>& when)
+{
+    if (!when) {
+        out.append(20, ' ');
+        return;
+    }
+    append_date(out, *when);
+    out += "  ";
+    append_time(out, *when);
+}
+
+inline void append_date_time(std::string& out, std::int32_t time)
+{
+    append_date_time(out, time == 0 ? std::nullopt : std::optional<ClockReading>(clock_reading(time)));
 }
 
 } // namespace logfile

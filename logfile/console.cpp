@@ -22,6 +22,7 @@ char stdout_buffer[64 * 1024];
 
 bool failure = false;
 bool output_failed = false;
+bool quiet = false;
 bool shared_file = false; // both streams end in the same file
 Stream last_written = Stream::out;
 bool terminal[2] = {false, false};
@@ -56,6 +57,7 @@ void start(const char* name)
     set_program_name(name);
     failure = false;
     output_failed = false;
+    quiet = false;
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
             // open() takes the lowest free number, which is this one.
@@ -87,6 +89,17 @@ void write(Stream s, std::string_view text)
     switch_to(s);
     // One thread writes: the stream's lock is not needed.
     fwrite_unlocked(text.data(), 1, text.size(), file_of(s));
+}
+
+void set_quiet()
+{
+    quiet = true;
+}
+
+void progress(std::string_view line)
+{
+    if (!quiet)
+        write(Stream::err, line);
 }
 
 bool is_terminal(Stream s)

@@ -61,6 +61,11 @@ bool standard_output_failed();
 void note_failure();
 bool failure_noted();
 
+// A progress line on standard error ("300 calls read\r"), unless --quiet
+// asked for none.
+void progress(std::string_view line);
+void set_quiet();
+
 // Progress lines come every this many records.
 inline constexpr std::uint64_t progress_interval = 100;
 constexpr bool progress_due(std::uint64_t count)

@@ -70,6 +70,18 @@ bool Folder::leads_to(const std::string& name, const struct stat& file) const
 
 std::vector<std::string> Folder::names_like(std::string_view file) const
 {
+    return names_where(file, [&](std::string_view name) { return same_ignoring_case(name, file); });
+}
+
+std::vector<std::string> Folder::names_starting(std::string_view start) const
+{
+    return names_where(start, [&](std::string_view name) {
+        return name.size() > start.size() && same_ignoring_case(name.substr(0, start.size()), start);
+    });
+}
+
+std::vector<std::string> Folder::names_where(std::string_view file, const std::function<bool(std::string_view)>& wanted) const
+{
     const int fd = sys::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         fail_errno("read the folder of", shown(file), errno);
@@ -85,7 +97,7 @@ std::vector<std::string> Folder::names_like(std::string_view file) const
         const dirent* e = ::readdir(dir.get());
         if (!e)
             break;
-        if (same_ignoring_case(e->d_name, file))
+        if (wanted(e->d_name))
             names.emplace_back(e->d_name);
     }
     if (errno != 0)

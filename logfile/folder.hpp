@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,8 +45,10 @@ public:
     // output of a program may be its log.
     bool leads_to(const std::string& name, const struct stat& file) const;
 
-    // The entries whose names are `file` ignoring ASCII letter case.
+    // The entries whose names are `file` ignoring ASCII letter case; those
+    // whose names go on past `start`, ignoring case in it.
     std::vector<std::string> names_like(std::string_view file) const;
+    std::vector<std::string> names_starting(std::string_view start) const;
     // The logs come from a file system that ignores letter case: `file`
     // when there is an entry of exactly that name; otherwise the one entry
     // that matches it ignoring case; otherwise `file`. Several such entries
@@ -60,6 +63,11 @@ public:
     void sync() const;
 
 private:
+    // The entries that `wanted` takes; a failure to read the folder is told
+    // with `file`'s name.
+    std::vector<std::string> names_where(std::string_view file,
+                                         const std::function<bool(std::string_view)>& wanted) const;
+
     Descriptor fd_;
     std::string prefix_;
 };

@@ -45,6 +45,7 @@ struct LogFileNames {
     std::string log_file;
     std::string new_file;
     std::string old_file;
+    bool numbered_backup = false; // old_file is NAME.OLD.~N~, which must be new
 
     std::string log_name() const { return shown(log_file); }
     std::string new_name() const { return shown(new_file); }

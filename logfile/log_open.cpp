@@ -38,6 +38,11 @@ bool lock_log(const OpenedLog& log)
     return named && same_file(*named, log.file.status());
 }
 
+std::string in_use(const std::string& shown)
+{
+    return shown + " is in use by another program";
+}
+
 namespace {
 
 // Another log in the log's folder whose name is `base` with ".BIN" in any
@@ -62,15 +67,17 @@ std::string base_of(const OpenedLog& log, const std::string& typed_base)
 } // namespace
 
 LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
-                          std::string_view old_extension)
+                          std::string_view old_extension, BackupControl backup)
 {
     // A log named through a link is rewritten where it lies, as if the user
     // had named that file: the new log and the backup go beside it and are
     // named after it, and the link goes on leading to the log.
     const std::string base = base_of(log, typed_base);
     const Folder& folder = log.where.folder;
-    return {folder.prefix(), log.where.file, folder.match_letter_case(base + std::string(new_extension)),
-            folder.match_letter_case(base + std::string(old_extension))};
+    const std::string simple = folder.match_letter_case(base + std::string(old_extension));
+    const std::string old_file = backup_name(folder, simple, backup);
+    return {folder.prefix(), log.where.file, folder.match_letter_case(base + std::string(new_extension)), old_file,
+            old_file != simple};
 }
 
 bool take_for_replacement(const OpenedLog& log, const LogFileNames& names)
@@ -82,7 +89,7 @@ bool take_for_replacement(const OpenedLog& log, const LogFileNames& names)
         return false;
     }
     if (!lock_log(log)) {
-        console::print(Stream::err, "%s is in use by another program\n", names.log_name().c_str());
+        console::print(Stream::err, "%s\n", in_use(names.log_name()).c_str());
         return false;
     }
     if (std::optional<std::string> other = other_log_of_the_names(log, log_base_name(names.log_file, false))) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "backup.hpp"
 #include "files.hpp"
 #include "folder.hpp"
 #include "log_names.hpp"
@@ -32,12 +33,16 @@ OpenError open_log(const std::string& typed, OpenedLog& out);
 // Takes the log for this run alone. False when another run has it, or had
 // it and has put a new file in its place meanwhile.
 bool lock_log(const OpenedLog& log);
+// The line for a log or folder that another run has: "NAME is in use by
+// another program".
+std::string in_use(const std::string& shown);
 
 // The names of the log's new file and backup, made of the base name as typed
 // (or, for a log named through a link, of the file's own base) with the
-// extensions, matched regardless of letter case in the log's folder.
+// extensions, matched regardless of letter case in the log's folder; the
+// backup's name as `backup` chooses it.
 LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
-                          std::string_view old_extension);
+                          std::string_view old_extension, BackupControl backup);
 
 // Takes the log for a run that replaces it: the log is locked, and its new
 // and backup names are its own. False, with the line that says why printed,

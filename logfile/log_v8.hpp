@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "bytes.hpp"
 #include "code_tables.hpp"
+#include "decimal.hpp"
 #include "files.hpp"
 #include "log_clock.hpp"
 
@@ -164,6 +166,15 @@ constexpr std::optional<std::string_view> band_name(std::uint8_t band)
     if (band < 1 || band > band_count)
         return std::nullopt;
     return band_metres[band - 1];
+}
+
+// The band's name, or the number itself where it stands for no band.
+inline void append_band(std::string& out, std::uint8_t band)
+{
+    if (std::optional<std::string_view> name = band_name(band))
+        out += *name;
+    else
+        append_decimal(out, band);
 }
 
 // Each read returns the number of bytes read; bytes not read keep their value.

@@ -343,7 +343,10 @@ private:
         const std::optional<struct stat> st = dir.entry(k.name);
         if (!st || !same_file(*st, k.status))
             refuse_changed(dir.shown(k.name));
-        rename(dir, k.name, backup);
+        if (placements_[i].backup_must_be_new)
+            rename_to_new(dir, k.name, backup);
+        else
+            rename(dir, k.name, backup);
         if (k.copy)
             k.copy->forget();
         // A rename between two names of one file does nothing: the backup

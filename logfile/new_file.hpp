@@ -83,6 +83,8 @@ struct Placement {
     // The target must not be there at all: a file that another program made
     // there meanwhile stays, and the sequence is refused.
     bool must_be_new = false;
+    // The same for the backup (a numbered one, which nothing replaces).
+    bool backup_must_be_new = false;
 };
 
 // Puts the new files in the places of their targets, each in its own

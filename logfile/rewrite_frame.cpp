@@ -28,12 +28,12 @@ void say(Stream s, const Wording& w, const std::string& name)
 
 // A count line: printf's formatting, 10,000 times in a large log, cost more
 // than the line is worth.
-void say(Stream s, const Wording& w, std::uint64_t count)
+std::string counted(const Wording& w, std::uint64_t count)
 {
     std::string line = w.before;
     append_decimal(line, count);
     line += w.after;
-    console::write(s, line);
+    return line;
 }
 
 void banner(const RewriteVariant& variant, BannerPlace place)
@@ -59,12 +59,19 @@ void NewRecords::write_runs()
     end_run();
     if (runs_.empty())
         return;
-    out_.write_gathered(runs_);
+    out_->write_gathered(runs_);
     runs_.clear();
 }
 
+std::optional<std::string> RewriteTool::set_option(std::size_t index, const char* value)
+{
+    if (std::string_view(info_.options[index].name) == backup_option.name)
+        return take_backup_control(value, choices_.backup);
+    return std::nullopt;
+}
+
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
-                        RewriteSteps& steps)
+                        RewriteSteps& steps, const RewriteChoices& choices)
 {
     banner(variant, BannerPlace::before_argument_test);
     if (!argument) {
@@ -83,8 +90,13 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     InputFile& in = log.file;
 
     const Folder& folder = log.where.folder;
-    const LogFileNames names = names_beside(log, typed_base, variant.new_extension, variant.old_extension);
-    if (!take_for_replacement(log, names))
+    const LogFileNames names =
+        names_beside(log, typed_base, variant.new_extension, variant.old_extension, choices.backup);
+    if (choices.dry_run && !lock_log(log)) {
+        console::print(Stream::err, "%s\n", in_use(names.log_name()).c_str());
+        return Outcome::failed;
+    }
+    if (!choices.dry_run && !take_for_replacement(log, names))
         return Outcome::failed;
 
     // A log that a step refuses leaves the folder as it was: the header is
@@ -96,21 +108,23 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
         return Outcome::failed;
 
     NewFile out;
-    if (OpenError e = out.create(folder, names.log_file, names.new_file)) {
-        say(Stream::err, variant.output_open_failure, names.new_name());
-        console::say_reason(Stream::err, names.new_name(), e);
-        return Outcome::failed;
+    if (!choices.dry_run) {
+        if (OpenError e = out.create(folder, names.log_file, names.new_file)) {
+            say(Stream::err, variant.output_open_failure, names.new_name());
+            console::say_reason(Stream::err, names.new_name(), e);
+            return Outcome::failed;
+        }
+        out.file().write(*new_header);
     }
-    out.file().write(*new_header);
 
     // The progress line comes before the 100th record and shows it, or
     // before the first and shows the records before it.
     const bool count_first = variant.progress_count == ProgressCount::records_including_this_one;
     RecordRuns runs(in, variant.input_record_size, 0, count_first ? console::progress_interval : 1);
-    NewRecords new_records(out.file());
+    NewRecords new_records(choices.dry_run ? nullptr : &out.file());
     while (runs.next()) {
         if (runs.progress_due())
-            say(Stream::err, variant.progress, runs.before() + (count_first ? 1 : 0));
+            console::progress(counted(variant.progress, runs.before() + (count_first ? 1 : 0)));
         new_records.records_from(runs.in_read_buffer());
         steps.records_step(runs.records(), new_records);
         if (runs.last_of_buffer())
@@ -120,18 +134,21 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     const std::size_t fragment = runs.fragment();
 
     // The new log is complete and on the disk before any line claims success.
-    out.file().sync();
+    if (!choices.dry_run)
+        out.file().sync();
     if (fragment != 0)
         console::say_fragment(fragment);
-    say(variant.final_count_stream, variant.final_count, count);
+    console::write(variant.final_count_stream, counted(variant.final_count, count));
     steps.report_step(names);
     console::check_standard_output();
+    if (choices.dry_run)
+        return Outcome::completed;
 
     // The log stays open, and so locked, until the new one has its place;
     // the new one gets its owner and permission bits.
     const struct stat now = unchanged_log(in, folder, names.log_file);
     out.finish(&now, now.st_mode & 07777);
-    Placement placement{&out, names.old_file, &now};
+    Placement placement{&out, names.old_file, &now, false, names.numbered_backup};
     put_in_place(std::span(&placement, 1));
     in.close();
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "backup.hpp"
 #include "bytes.hpp"
 #include "console.hpp"
 #include "files.hpp"
 #include "log_names.hpp"
 #include "outcome.hpp"
+#include "tool_main.hpp"
 
 namespace logfile {
-
-struct ToolInfo;
 
 // A message made of a fixed text before and after one value.
 struct Wording {
@@ -62,12 +62,15 @@ struct RewriteVariant {
 // moves on. A record the step builds is copied into the write buffer.
 class NewRecords {
 public:
-    explicit NewRecords(OutputFile& out) : out_(out) {}
+    // `out` nullptr: a dry run, whose records go nowhere.
+    explicit NewRecords(OutputFile* out) : out_(out) {}
 
     // A record handed to the step, unchanged.
     void keep(Bytes record)
     {
-        if (!in_read_buffer_) {
+        if (!out_) {
+            return;
+        } else if (!in_read_buffer_) {
             put(record);
         } else if (!run_.empty() && run_.data() + run_.size() == record.data()) {
             run_ = Bytes(run_.data(), run_.size() + record.size());
@@ -79,9 +82,11 @@ public:
     // A record of the step's own, which may change once this returns.
     void put(Bytes record)
     {
+        if (!out_)
+            return;
         if (!run_.empty() || !runs_.empty()) [[unlikely]]
             write_runs(); // they come before it
-        out_.write(record);
+        out_->write(record);
     }
 
     // For the frame: whether the next records lie in the read buffer (or in
@@ -92,7 +97,7 @@ public:
 private:
     void end_run();
 
-    OutputFile& out_;
+    OutputFile* out_;
     bool in_read_buffer_ = false;
     Bytes run_;
     std::vector<Bytes> runs_;
@@ -114,10 +119,32 @@ public:
     virtual void report_step(const LogFileNames&) {}
 };
 
+// What the command line chose for a run.
+struct RewriteChoices {
+    BackupControl backup = BackupControl::simple;
+    // The log is read and the steps run on it, and nothing is made.
+    bool dry_run = false;
+};
+
 // One whole run on the first command-line argument (none: the usage line).
 // A log that a step refuses, or that another run or program has in hand,
 // leaves every file as it was; so do I/O failures, which throw LogError.
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
-                        RewriteSteps& steps);
+                        RewriteSteps& steps, const RewriteChoices& choices);
+
+// The options of a rewriting program that has none of its own.
+inline constexpr OptionSpec rewrite_options[] = {backup_option, quiet_option};
+
+// The tool of a rewriting program: the options they all take (--backup),
+// into `choices_`; the program takes the rest of its table.
+class RewriteTool : public Tool {
+public:
+    explicit RewriteTool(const ToolInfo& info) : info_(info) {}
+    std::optional<std::string> set_option(std::size_t index, const char* value) override;
+
+protected:
+    const ToolInfo& info_;
+    RewriteChoices choices_;
+};
 
 } // namespace logfile

@@ -44,27 +44,36 @@ std::string option_column(const OptionSpec& o)
     std::string text = o.letter ? std::string("  -") + o.letter + ", " : std::string("      ");
     text += std::string("--") + o.name;
     if (o.value)
-        text += std::string("=") + o.value;
+        text += o.value_optional ? std::string("[=") + o.value + "]" : std::string("=") + o.value;
     return text;
 }
 
-// The words of `text` in lines of at most 79 characters.
-std::string wrapped(std::string_view text)
+// Lines of --help hold at most this many characters: within 80 columns.
+constexpr std::size_t help_width = 79;
+// Where an option's help begins.
+constexpr std::size_t help_column = 28;
+
+// The words of `text` in lines of at most help_width characters, the first
+// after `start` (which its length counts in), the others indented by
+// `indent` blanks.
+std::string wrapped(std::string_view text, std::string start = "", std::size_t indent = 0)
 {
-    std::string out;
-    std::size_t line = 0;
+    std::string out = std::move(start);
+    std::size_t line = out.size();
+    bool first_word = true;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find(' '), text.size());
         const std::string_view word = text.substr(0, end);
-        if (line > 0 && line + 1 + word.size() > 79) {
-            out += "\n";
-            line = 0;
-        } else if (line > 0) {
+        if (!first_word && line + 1 + word.size() > help_width) {
+            out += "\n" + std::string(indent, ' ');
+            line = indent;
+        } else if (!first_word) {
             out += " ";
             ++line;
         }
         out += word;
         line += word.size();
+        first_word = false;
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return out + "\n";
@@ -76,17 +85,17 @@ void show_help(const ToolInfo& info)
         wrapped(info.summary) + "\nOptions:\n";
     for (const OptionSpec& o : all_options(info)) {
         std::string left = option_column(o);
-        left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
-        text += left + o.help + "\n";
+        left.resize(std::max<std::size_t>(left.size() + 2, help_column), ' ');
+        text += wrapped(o.help, left, help_column);
     }
     if (info.notes)
         text += std::string("\n") + info.notes;
-    text += "\nExit status:\n"
-            "  0  the run completed\n"
-            "  1  a file could not be read, written or replaced, or the log was refused\n"
-            "  2  the command line was wrong\n"
-            "\nSee " +
-        std::string(info.name) + "(1).\n";
+    text += std::string("\nExit status:\n"
+                        "  0  the run completed\n") +
+        wrapped(info.failure, "  1  ", 5) +
+        "  2  the command line was wrong\n"
+        "\nSee " +
+        info.name + "(1).\n";
     console::write(Stream::out, text);
 }
 
@@ -99,9 +108,14 @@ struct OptionTable {
     explicit OptionTable(const ToolInfo& info) : all(all_options(info))
     {
         for (std::size_t k = 0; k < all.size(); ++k) {
-            table.push_back({all[k].name, all[k].value ? required_argument : no_argument, nullptr, code_of(all, k)});
+            int argument = no_argument;
+            if (all[k].value)
+                argument = all[k].value_optional ? optional_argument : required_argument;
+            table.push_back({all[k].name, argument, nullptr, code_of(all, k)});
+            // After the letter, one colon for a value, two for an optional
+            // one: as many as getopt's codes for them count.
             if (all[k].letter)
-                letters += std::string(1, all[k].letter) + (all[k].value ? ":" : "");
+                letters += std::string(1, all[k].letter) + std::string(static_cast<std::size_t>(argument), ':');
         }
         table.push_back({nullptr, 0, nullptr, 0});
     }
@@ -170,7 +184,10 @@ std::optional<Operands> parse_command_line(int argc, char** argv, const ToolInfo
 
     std::optional<std::string> refused;
     std::optional<Operands> operands = each_option(argc, argv, info, options, true, [&](std::size_t k, const char* value) {
-        refused = tool.set_option(k, value);
+        if (std::string_view(options.all[k].name) == quiet_option.name)
+            console::set_quiet();
+        else
+            refused = tool.set_option(k, value);
         return !refused;
     });
     if (!operands || refused) {

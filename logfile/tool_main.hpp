@@ -18,7 +18,14 @@ struct OptionSpec {
     char letter; // the short option, or 0
     const char* value; // what its value is called in --help, or nullptr when it takes none
     const char* help; // one line
+    bool value_optional = false; // "--name" alone too, the value then nullptr
 };
+
+// The options that several programs take, declared once. tool_main itself
+// takes --quiet: progress lines are the console's.
+inline constexpr OptionSpec quiet_option{"quiet", 'q', nullptr, "show no progress lines"};
+inline constexpr OptionSpec backup_option{"backup", 0, "CONTROL", "simple (default), numbered or existing backups",
+                                          true};
 
 struct ToolInfo {
     const char* name; // the program's name, the prefix of its error lines
@@ -28,6 +35,8 @@ struct ToolInfo {
     std::span<const OptionSpec> options; // besides --help and --version
     const char* notes = nullptr; // further lines of --help (examples), or nullptr
     std::size_t most_operands = 1; // more on the line is a wrong command line
+    // What exit status 1 tells, in --help.
+    const char* failure = "a file could not be read, written or replaced, or the log was refused";
 };
 
 using Operands = std::vector<std::string>;

@@ -24,7 +24,7 @@ void LogBuilder::add(const QsoRecordV8& record)
     if (console::progress_due(count_)) {
         std::string line;
         append_decimal(line, count_);
-        console::write(console::Stream::err, line + " QSOs read\r");
+        console::progress(line + " QSOs read\r");
     }
 }
 

@@ -22,13 +22,17 @@ namespace logload {
 
 namespace {
 
-enum OptionIndex : std::size_t { from_option, header_from_option, station_field_option, sent_fields_option };
+enum OptionIndex : std::size_t {
+    from_option, header_from_option, station_field_option, sent_fields_option, backup_index, quiet_index,
+};
 
 constexpr logfile::OptionSpec options[] = {
     {"from", 0, "FORMAT", "json, adif or cabrillo (default: told from the text)"},
     {"header-from", 0, "LOG", "take the whole header from the log LOG"},
     {"station-field", 0, "NAME", "ADIF: the field of the station, 0 run, 1 other"},
     {"sent-fields", 0, "N", "Cabrillo: the fields of each exchange"},
+    logfile::backup_option,
+    logfile::quiet_option,
 };
 
 } // namespace
@@ -44,6 +48,7 @@ const logfile::ToolInfo info{
              "  logdump --format=json K9ZQ > k.json; (edit k.json); logload k.json K9ZQ\n"
              "  logload w3lpl.log W3LPL && bandrule --period-start=first-qso --minutes W3LPL\n",
     .most_operands = 2,
+    .failure = "the input had a problem, or a file could not be read, written or replaced",
 };
 
 namespace {
@@ -76,14 +81,14 @@ struct Target {
 
 // Opens the log that is there, and takes it for the run; or finds the name
 // free. False, with the line said, when neither.
-bool open_target(const std::string& typed, Target& t)
+bool open_target(const std::string& typed, BackupControl backup, Target& t)
 {
     const std::string base = log_base_name(typed, true);
     const OpenError error = open_log(base + ".BIN", t.log);
     const Folder& folder = t.log.typed_folder;
     if (!error) {
         t.replacing = true;
-        t.names = names_beside(t.log, base, ".NEW", ".OLD");
+        t.names = names_beside(t.log, base, ".NEW", ".OLD", backup);
         return take_for_replacement(t.log, t.names);
     }
     // No log of that name (and no link that leads nowhere): a new one.
@@ -101,6 +106,8 @@ bool open_target(const std::string& typed, Target& t)
 
 std::optional<std::string> Logload::set_option(std::size_t index, const char* value)
 {
+    if (index == backup_index)
+        return take_backup_control(value, backup_); // its value may be none
     const std::string v = value;
     switch (index) {
     case from_option:
@@ -168,7 +175,7 @@ Outcome Logload::run(const Operands& operands)
     const Format format = format_ ? *format_ : told_from(text.peek());
 
     Target target;
-    if (!open_target(operands[1], target))
+    if (!open_target(operands[1], backup_, target))
         return Outcome::failed;
     const Folder& folder = target.replacing ? target.log.where.folder : target.log.typed_folder;
     const LogFileNames& names = target.names;
@@ -198,7 +205,7 @@ Outcome Logload::run(const Operands& operands)
     if (target.replacing) {
         const struct stat now = unchanged_log(target.log.file, folder, names.log_file);
         out.finish(&now, now.st_mode & 07777);
-        Placement placement{&out, names.old_file, &now};
+        Placement placement{&out, names.old_file, &now, false, names.numbered_backup};
         put_in_place(std::span(&placement, 1));
         target.log.file.close();
     } else {

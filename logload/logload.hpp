@@ -6,6 +6,7 @@
 #include <string>
 
 #include "adif_reader.hpp"
+#include "backup.hpp"
 #include "cabrillo_reader.hpp"
 #include "tool_main.hpp"
 
@@ -25,6 +26,7 @@ public:
 private:
     std::optional<Format> format_; // as the user names it
     std::optional<std::string> header_from_;
+    logfile::BackupControl backup_ = logfile::BackupControl::simple;
     AdifOptions adif_;
     CabrilloOptions cabrillo_;
 };

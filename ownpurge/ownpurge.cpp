@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "clock_text.hpp"
 #include "log_v8.hpp"
 #include "rewrite_frame.hpp"
 #include "text.hpp"
@@ -15,13 +16,25 @@ namespace ownpurge {
 using namespace logfile;
 using console::Stream;
 
+namespace {
+
+enum OptionIndex : std::size_t { backup_index, dry_run_index, quiet_index };
+
+constexpr OptionSpec options[] = {
+    backup_option,
+    {"dry-run", 'n', nullptr, "list the QSOs that would be removed; change nothing"},
+    quiet_option,
+};
+
+} // namespace
+
 const ToolInfo info{
     .name = "ownpurge",
     .version = "OWNPURGE Version 1.0",
     .summary = "Remove from the log LOG.BIN every QSO whose call is the station's own call; the previous log is "
                "kept as LOG.OLD.",
     .operand = "LOG",
-    .options = {},
+    .options = options,
 };
 
 namespace {
@@ -52,6 +65,8 @@ static_assert(record_v8::call.room == TextMatcher::room);
 
 class OwnCallSteps : public RewriteSteps {
 public:
+    explicit OwnCallSteps(bool dry_run) : dry_run_(dry_run) {}
+
     // Any other file would come out as a misaligned log reported as purged.
     std::optional<Bytes> header_step(Bytes header, const LogFileNames& names) override
     {
@@ -69,10 +84,14 @@ public:
     {
         for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
             const Bytes record = records.subspan(at, record_v8_size);
-            if (matcher_->matches(record, record_v8::call))
-                ++removed_;
-            else
+            ++seen_;
+            if (!matcher_->matches(record, record_v8::call)) {
                 out.keep(record);
+                continue;
+            }
+            ++removed_;
+            if (dry_run_)
+                list(record);
         }
     }
 
@@ -80,6 +99,10 @@ public:
     {
         console::print(Stream::out, "%" PRIu64 " instances of ", removed_);
         console::write_log_text(Stream::out, own_call_);
+        if (dry_run_) {
+            console::print(Stream::out, " would be removed\n");
+            return;
+        }
         console::print(Stream::out, " removed\n");
         console::print(Stream::out, "The new modified file is named %s.\n", names.log_name().c_str());
         console::print(Stream::out, "The original %s has been saved in %s.\n", names.log_name().c_str(),
@@ -88,18 +111,39 @@ public:
     }
 
 private:
+    // A QSO that a run without --dry-run would drop.
+    void list(Bytes record) const
+    {
+        std::string when, band;
+        append_date_time(when, load_i32le(record, record_v8::time));
+        append_band(band, load_u8(record, record_v8::band));
+        const std::string call = console::shown(Stream::out, get_text(record, record_v8::call));
+        console::print(Stream::out, "QSO %" PRIu64 "  %s  %s  %s\n", seen_, when.c_str(), band.c_str(), call.c_str());
+    }
+
+    bool dry_run_;
     LogHeaderV8 header_{};
     std::string_view own_call_; // inside header_
     std::optional<TextMatcher> matcher_;
     std::uint64_t removed_ = 0;
+    std::uint64_t seen_ = 0; // the QSOs so far
 };
 
 } // namespace
 
+std::optional<std::string> Ownpurge::set_option(std::size_t index, const char* value)
+{
+    if (index == dry_run_index) {
+        choices_.dry_run = true;
+        return std::nullopt;
+    }
+    return RewriteTool::set_option(index, value);
+}
+
 Outcome Ownpurge::run(const Operands& operands)
 {
-    OwnCallSteps steps;
-    return run_log_rewrite(first_operand(operands), variant, steps);
+    OwnCallSteps steps(choices_.dry_run);
+    return run_log_rewrite(first_operand(operands), variant, steps, choices_);
 }
 
 } // namespace ownpurge

@@ -2,15 +2,17 @@
 // targets.
 #pragma once
 
-#include "tool_main.hpp"
+#include "rewrite_frame.hpp"
 
 namespace ownpurge {
 
 extern const logfile::ToolInfo info;
 
 // Drops from the log every QSO whose call is the station's own call.
-class Ownpurge : public logfile::Tool {
+class Ownpurge : public logfile::RewriteTool {
 public:
+    Ownpurge() : RewriteTool(info) {}
+    std::optional<std::string> set_option(std::size_t index, const char* value) override;
     logfile::Outcome run(const logfile::Operands& operands) override;
 };
 

@@ -18,7 +18,7 @@ const ToolInfo info{
     .version = "SINK Version 1.01",
     .summary = "Convert the version 8 log LOG.bin into a version 7 log in place; the version 8 log is kept as LOG.old.",
     .operand = "LOG",
-    .options = {},
+    .options = rewrite_options,
 };
 
 namespace {
@@ -117,7 +117,7 @@ private:
 Outcome Sink::run(const Operands& operands)
 {
     SinkSteps steps;
-    return run_log_rewrite(first_operand(operands), variant, steps);
+    return run_log_rewrite(first_operand(operands), variant, steps, choices_);
 }
 
 } // namespace sink

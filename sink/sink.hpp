@@ -2,15 +2,16 @@
 // targets.
 #pragma once
 
-#include "tool_main.hpp"
+#include "rewrite_frame.hpp"
 
 namespace sink {
 
 extern const logfile::ToolInfo info;
 
 // Converts the version 8 log NAME.bin into a version 7 log in place.
-class Sink : public logfile::Tool {
+class Sink : public logfile::RewriteTool {
 public:
+    Sink() : RewriteTool(info) {}
     logfile::Outcome run(const logfile::Operands& operands) override;
 };
 

@@ -62,7 +62,7 @@ TEST(LogdumpValues, BandsModesAndStations)
         logfile::store_u8(r, logfile::record_v8::mode, c.mode);
         const QsoValues v = qso_values(7, r);
         std::string band, mode;
-        append_band(band, v.band);
+        logfile::append_band(band, v.band);
         append_mode(mode, v.mode);
         EXPECT_EQ(band, c.band_text);
         EXPECT_EQ(mode, c.mode_text);

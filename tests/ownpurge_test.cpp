@@ -94,6 +94,37 @@ TEST(Ownpurge, DropsTheOwnCallAndKeepsTheOldLog)
     }
 }
 
+// --dry-run lists what a run would drop, numbered by place in the log, and
+// leaves the folder as it was.
+TEST(Ownpurge, DryRunListsAndTouchesNothing)
+{
+    const std::int32_t midnight = 1732345200; // 2024-11-23 00:00:00 on the log's clock
+    const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8({
+                                                               {"W1AW", 4, 0, midnight},
+                                                               {"K9ZQ", 4, 0x08, midnight + 30},
+                                                               {"K9ZQ", 7, 0, 0}, // no band's number, no time
+                                                               {"K9ZQ/P", 4, 0, midnight + 60},
+                                                               {"K9ZQ", 1, 0, midnight + 3723},
+                                                           }));
+    for (const char* option : {"--dry-run", "-n"}) {
+        SCOPED_TRACE(option);
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        write_file(dir / "X.OLD", "an earlier backup");
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(ownpurge_program, {"x", option}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, banner +
+                      "QSO 2  2024-11-23  00:00:30  20  K9ZQ\n"
+                      "QSO 3                        7  K9ZQ\n"
+                      "QSO 5  2024-11-23  01:02:03  160  K9ZQ\n"
+                      "5 calls processed\n"
+                      "3 instances of K9ZQ would be removed\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
 TEST(Ownpurge, ComparesWholeTextsByTheTextRule)
 {
     struct Case {

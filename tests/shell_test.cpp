@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,7 +84,7 @@ TEST(Shell, CommandLineContractOfEveryProgram)
             {with({}, {"--bogus"}), "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
             {{}, no_log.out, no_log.err, no_log.status},
             {{"--bogus"}, "", p.name + ": unrecognized option '--bogus'\n" + try_help, 2},
-            {with({"-q"}, {}), "", p.name + ": invalid option -- 'q'\n" + try_help, 2},
+            {with({"-j"}, {}), "", p.name + ": invalid option -- 'j'\n" + try_help, 2},
             {{"--help=x"}, "", p.name + ": option '--help' doesn't allow an argument\n" + try_help, 2},
         };
         for (const Case& c : cases) {
@@ -100,6 +102,9 @@ TEST(Shell, CommandLineContractOfEveryProgram)
                 EXPECT_NE(r.out.find("\n      --version "), std::string::npos) << r.out;
                 EXPECT_NE(r.out.find("\nExit status:\n  0  "), std::string::npos) << r.out;
                 EXPECT_TRUE(r.out.ends_with("\nSee " + p.name + "(1).\n")) << r.out;
+                std::istringstream lines(r.out);
+                for (std::string l; std::getline(lines, l);)
+                    EXPECT_LE(l.size(), 79u) << l; // within 80 columns
             } else {
                 EXPECT_EQ(r.out, c.out);
             }
@@ -140,7 +145,8 @@ TEST(Shell, OptionsComeAnywhereUpToDoubleDash)
 }
 
 // Progress lines on standard error, results on standard output: with both in
-// one file, the lines come in the order they were printed.
+// one file, the lines come in the order they were printed. --quiet leaves
+// out the progress lines and nothing else.
 TEST(Shell, BothStreamsInOneFileKeepTheirOrder)
 {
     std::vector<Qso> qsos;
@@ -172,12 +178,18 @@ TEST(Shell, BothStreamsInOneFileKeepTheirOrder)
              "250 calls read\nWARNING: 1 texts were cut to fit version 7 (text742 1)\nModified file in log.bin\nOriginal file in log.old\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.program);
-        TempDir dir;
-        write_file(dir / c.file, log);
-        RunResult r = run_program(c.program, {c.argument}, {.cwd = dir.path(), .one_stream = true});
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, c.expected);
+        for (const char* quiet : {"", "-q", "--quiet"}) {
+            SCOPED_TRACE(c.program + " " + quiet);
+            TempDir dir;
+            write_file(dir / c.file, log);
+            std::vector<std::string> args = {c.argument};
+            if (*quiet)
+                args.push_back(quiet);
+            RunResult r = run_program(c.program, args, {.cwd = dir.path(), .one_stream = true});
+            EXPECT_EQ(r.status, 0);
+            const std::string progress_lines = "[0-9]+ (calls processed|calls read|qso read)\r";
+            EXPECT_EQ(r.out, *quiet ? std::regex_replace(c.expected, std::regex(progress_lines), "") : c.expected);
+        }
     }
 }
 
