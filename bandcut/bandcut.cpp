@@ -230,7 +230,7 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
         }
         ++counts[band - 1];
         write_record_v8(band_logs[band - 1].file(), r);
-        if (records % refresh_interval == 0 && screen.terminal())
+        if (records % refresh_interval == 0 && screen.escapes())
             refresh_counts(screen, counts);
     }
     // Every band log is complete and in its place before the last lines tell

@@ -1,6 +1,7 @@
 #include "screen.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cleanup.hpp"
@@ -19,7 +20,17 @@ int ansi_color(int dos)
     return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2);
 }
 
+// The conventions for colour: NO_COLOR set to anything, or a terminal that
+// names itself dumb, or none, wants none.
+bool escapes_wanted()
+{
+    const char* term = std::getenv("TERM");
+    return !std::getenv("NO_COLOR") && term && *term && std::string_view(term) != "dumb";
+}
+
 } // namespace
+
+Screen::Screen(bool terminal) : terminal_(terminal), escapes_(terminal && escapes_wanted()) {}
 
 Screen::~Screen()
 {
@@ -32,7 +43,7 @@ Screen::~Screen()
 
 void Screen::escape(std::string_view sequence)
 {
-    if (terminal_)
+    if (escapes_)
         logfile::console::write(Stream::out, sequence);
 }
 
@@ -48,7 +59,7 @@ void Screen::colors(int foreground, int background)
     const int bg = (background & 8 ? 100 : 40) + ansi_color(background);
     escape("\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m");
     // A signal must not leave the terminal in these colours.
-    if (terminal_)
+    if (escapes_)
         logfile::cleanup::set_terminal_reset("\x1b[0m\n");
 }
 
@@ -80,7 +91,7 @@ void Screen::mark()
 
 void Screen::return_to_mark()
 {
-    if (!terminal_)
+    if (!escapes_)
         return;
     escape("\x1b" "8");
     column_ = marked_column_;

@@ -213,6 +213,24 @@ TEST(Bandcut, TerminalBytes)
     EXPECT_TRUE(same_bytes(expected, t.output));
 }
 
+// The colour conventions: on a terminal that is dumb or unnamed, or with
+// NO_COLOR set, the screen is the plain text, as on a pipe.
+TEST(Bandcut, NoEscapesWhereColourIsNotWanted)
+{
+    const std::vector<std::vector<std::string>> environments = {{"NO_COLOR=1"}, {"NO_COLOR="}, {"TERM=dumb"}, {"TERM"}};
+    for (const auto& env : environments) {
+        SCOPED_TRACE(env[0]);
+        TempDir dir;
+        write_file(dir / "MYLOG.BIN", log_with_bands({1, 2, 2, 6}));
+        TerminalRun t = run_on_terminal(bandcut_program, dir.path(), prompt, "mylog\n", {}, env);
+        EXPECT_EQ(t.status, 0);
+        std::string expected = banner + prompt + "mylog\n" + heading + "\n" + counts_line({1, 2, 0, 0, 0, 1}) +
+            "\n 4 records read\n";
+        expected = std::regex_replace(expected, std::regex("\n"), "\r\n");
+        EXPECT_TRUE(same_bytes(expected, t.output));
+    }
+}
+
 // A failure's lines go to standard error; on the terminal they come where
 // the screen's next line would, in the screen's colours, which then go.
 TEST(Bandcut, FailureLinesOnATerminal)

@@ -21,7 +21,8 @@
 namespace testing_support {
 
 TerminalRun run_on_terminal(const std::string& program, const std::string& cwd, const std::string& prompt,
-                            const std::string& reply, const std::vector<std::string>& args)
+                            const std::string& reply, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -44,6 +45,15 @@ TerminalRun run_on_terminal(const std::string& program, const std::string& cwd, 
         ::dup2(slave, 2);
         if (::chdir(cwd.c_str()) != 0)
             ::_exit(126);
+        ::setenv("TERM", "xterm", 1);
+        ::unsetenv("NO_COLOR");
+        for (const std::string& e : env) {
+            const std::size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

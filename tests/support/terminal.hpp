@@ -15,8 +15,11 @@ struct TerminalRun {
 
 // Starts the program with `args` on a new 80x24 pseudo-terminal in `cwd`,
 // types `reply` once `prompt` has appeared, and reads until the program ends.
+// The program gets TERM=xterm and no NO_COLOR, then `env`: "NAME=value" sets
+// a variable, "NAME" unsets it.
 TerminalRun run_on_terminal(const std::string& program, const std::string& cwd, const std::string& prompt,
-                            const std::string& reply, const std::vector<std::string>& args = {});
+                            const std::string& reply, const std::vector<std::string>& args = {},
+                            const std::vector<std::string>& env = {});
 
 // What an 80x24 tmux pane shows after the program ran in it: the rows as
 // text with the colour changes as ANSI sequences (capture-pane -e -N).
