@@ -403,18 +403,25 @@ void append_adif_field(std::string& out, std::string_view name, std::string_view
 // The oldest year that ADIF takes in a date.
 constexpr std::int64_t adif_first_year = 1930;
 
+// The version that an ADIF file names for its program.
+constexpr std::string_view adif_program_version = "1.0";
+
 class AdifFormat : public Format {
 public:
+    // The first line is free text; one that began with "ADIF" would have
+    // file(1) take the export for audio.
     void begin(const LogInfo& log, std::string& out) override
     {
-        out += "ADIF export by logdump from the log ";
+        out += "Exported by logdump ";
+        out += adif_program_version;
+        out += " from the log ";
         append_ascii(out, log.name);
         out += "\n";
         append_adif_field(out, "ADIF_VER", "3.1.6");
         out += "\n";
         append_adif_field(out, "PROGRAMID", "ZQLOG");
         out += "\n";
-        append_adif_field(out, "PROGRAMVERSION", "1.0");
+        append_adif_field(out, "PROGRAMVERSION", adif_program_version);
         out += "\n<EOH>\n";
         station_call_ = std::string(get_text(log.header, header_v8::station_call));
         contest_id_ = contest_id(load_u8(log.header, header_v8::contest), load_u8(log.header, header_v8::mode));

@@ -26,7 +26,7 @@ enum OptionIndex : std::size_t { format_option, as_option, sent_option, cabrillo
 constexpr logfile::OptionSpec options[] = {
     {"format", 'f', "FORMAT", "text (default), csv, json, adif or cabrillo"},
     {"as", 0, "VERSION", "read the log as version 7 or 8, whatever the header"},
-    {"sent", 0, "EXCHANGE", "Cabrillo: the exchange sent, # for the serial number"},
+    {"sent", 0, "EXCHANGE", "Cabrillo: the exchange sent (#: serial number)"},
     {"cabrillo-header", 0, "FILE", "Cabrillo: the operator's header lines"},
     {"transmitter-id", 0, "WHEN", "Cabrillo: auto (default), always or never"},
 };

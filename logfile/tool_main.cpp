@@ -93,9 +93,9 @@ void show_help(const ToolInfo& info)
     text += std::string("\nExit status:\n"
                         "  0  the run completed\n") +
         wrapped(info.failure, "  1  ", 5) +
-        "  2  the command line was wrong\n"
-        "\nSee " +
-        info.name + "(1).\n";
+        "  2  the command line was wrong\n";
+    if (info.has_manual)
+        text += std::string("\nSee ") + info.name + "(1).\n";
     console::write(Stream::out, text);
 }
 

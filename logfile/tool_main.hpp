@@ -37,6 +37,7 @@ struct ToolInfo {
     std::size_t most_operands = 1; // more on the line is a wrong command line
     // What exit status 1 tells, in --help.
     const char* failure = "a file could not be read, written or replaced, or the log was refused";
+    bool has_manual = true; // --help ends with "See NAME(1)."
 };
 
 using Operands = std::vector<std::string>;

@@ -27,7 +27,7 @@ enum OptionIndex : std::size_t {
 };
 
 constexpr logfile::OptionSpec options[] = {
-    {"from", 0, "FORMAT", "json, adif or cabrillo (default: told from the text)"},
+    {"from", 0, "FORMAT", "json, adif or cabrillo (default: from the text)"},
     {"header-from", 0, "LOG", "take the whole header from the log LOG"},
     {"station-field", 0, "NAME", "ADIF: the field of the station, 0 run, 1 other"},
     {"sent-fields", 0, "N", "Cabrillo: the fields of each exchange"},

@@ -110,7 +110,7 @@ TEST(Logdump, AdifLeavesOutWhatHasNoValue)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "logdump: 3 QSOs lack a call, date, band or mode that ADIF needs\n");
     EXPECT_TRUE(same_bytes(
-        "ADIF export by logdump from the log LOG.BIN\n"
+        "Exported by logdump 1.0 from the log LOG.BIN\n"
         "<ADIF_VER:5>3.1.6\n<PROGRAMID:5>ZQLOG\n<PROGRAMVERSION:3>1.0\n<EOH>\n"
         "<CALL:5>K1ABC <QSO_DATE:8>20240229 <TIME_ON:6>235959 <BAND:3>20m <MODE:2>CW <STATION_CALLSIGN:4>K9ZQ "
         "<CONTEST_ID:9>CQ-WPX-CW <SRX_STRING:6>5NN 05 <APP_ZQLOG_STATION:1>0 <EOR>\n"

@@ -113,6 +113,37 @@ TEST(Shell, CommandLineContractOfEveryProgram)
     }
 }
 
+// The project's own sample maker: a name like an option is refused, even
+// after "--", rather than made a file of.
+TEST(Shell, MakeSampleLogRefusesANameLikeAnOption)
+{
+    const std::string try_help = "Try 'make-sample-log --help' for more information.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        int status;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{"--help"}, "", 0, {}},
+        {{"-x"}, "make-sample-log: invalid option -- 'x'\n" + try_help, 2, {}},
+        {{"--", "-x"}, "make-sample-log: refused FILE '-x': write ./-x for a file of that name\n" + try_help, 2, {}},
+        {{"./-x", "3"}, "", 0, {"-x"}},
+        {{"s.bin", "3x"}, "make-sample-log: not a number of records: '3x'\n" + try_help, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempDir dir;
+        RunResult r = run_program(make_sample_log_program, c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(list_dir(dir.path()), c.files);
+        if (c.args[0] == "--help") {
+            EXPECT_TRUE(r.out.starts_with("Usage: make-sample-log [OPTION]... FILE [RECORDS [one-band]]\n")) << r.out;
+        }
+    }
+}
+
 TEST(Shell, OptionsComeAnywhereUpToDoubleDash)
 {
     const std::string header = bytes_of(make_header_v8("K9ZQ"));

@@ -30,8 +30,14 @@ echo "== logdump --format=csv, json and adif (the first lines of each)"
 "$LOGDUMP" --format=adif sample.bin 2>/dev/null | head -n 6
 
 echo
-echo "== ownpurge sample (in ownpurge/)"
-(copy_for ownpurge && "$OWNPURGE" sample)
+echo "== ownpurge --dry-run sample, then ownpurge --backup=numbered sample (in ownpurge/)"
+(copy_for ownpurge && "$OWNPURGE" --dry-run sample && "$OWNPURGE" --backup=numbered sample &&
+  echo "the log as it was is now ownpurge/$(ls SAMPLE.OLD.*)")
+
+echo
+echo "== bandrule --svg (in bandrule-svg/): the contest as a picture"
+(copy_for bandrule-svg && "$BANDRULE" --quiet --per-hour=8 --svg=sample.svg sample > /dev/null &&
+  echo "bandrule-svg/sample.svg: $(wc -c < sample.svg) bytes; open it in a browser")
 
 echo
 echo "== bandrule sample (in bandrule/; the first lines of each pass)"

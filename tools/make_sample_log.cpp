@@ -3,10 +3,8 @@
 // the station's own call as a deletion mark. The same arguments always give
 // the same bytes. With "one-band", every QSO is on 20 m: a log with no band
 // change, which shows what a scan of the records alone costs.
-#include <cinttypes>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "files.hpp"
@@ -15,6 +13,7 @@
 #include "log_v8.hpp"
 #include "new_file.hpp"
 #include "text.hpp"
+#include "tool_main.hpp"
 
 namespace {
 
@@ -118,30 +117,46 @@ void write_sample(const std::string& name, std::uint64_t records, bool one_band)
     put_in_place(std::span(&placement, 1));
 }
 
+const ToolInfo info{
+    .name = "make-sample-log",
+    .version = "make-sample-log 1.0",
+    .summary = "Write FILE, a version 8 log of RECORDS made-up QSOs (default 250) of two stations; one-band puts "
+               "every QSO on 20 m. The same arguments always give the same bytes.",
+    .operand = "FILE [RECORDS [one-band]]",
+    .options = {},
+    .most_operands = 3,
+    .failure = "the file could not be written",
+    .has_manual = false,
+};
+
+class MakeSampleLog : public Tool {
+public:
+    Outcome run(const Operands& operands) override
+    {
+        if (operands.empty())
+            return wrong_command_line(info, "missing operand FILE");
+        // A name like an option is more likely a mistyped one.
+        if (operands[0].starts_with("-"))
+            return wrong_command_line(info, "refused FILE '" + operands[0] + "': write ./" + operands[0] +
+                                                " for a file of that name");
+        std::uint64_t records = 250;
+        if (operands.size() >= 2) {
+            const std::string& n = operands[1];
+            auto [end, error] = std::from_chars(n.data(), n.data() + n.size(), records);
+            if (n.empty() || error != std::errc() || end != n.data() + n.size())
+                return wrong_command_line(info, "not a number of records: '" + n + "'");
+        }
+        if (operands.size() == 3 && operands[2] != "one-band")
+            return wrong_command_line(info, "unknown word '" + operands[2] + "' (only one-band)");
+        write_sample(operands[0], records, operands.size() == 3);
+        return Outcome::completed;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bool one_band = argc == 4 && std::string(argv[3]) == "one-band";
-    if (argc < 2 || argc > 4 || (argc == 4 && !one_band)) {
-        std::fputs("usage: make-sample-log FILE [RECORDS [one-band]]\n", stderr);
-        return 2;
-    }
-    std::uint64_t records = 250;
-    if (argc >= 3) {
-        char* end = nullptr;
-        records = std::strtoull(argv[2], &end, 10);
-        if (*argv[2] == '\0' || *end != '\0') {
-            std::fprintf(stderr, "make-sample-log: not a number of records: %s\n", argv[2]);
-            return 2;
-        }
-    }
-    set_program_name("make-sample-log");
-    try {
-        write_sample(argv[1], records, one_band);
-    } catch (const LogError& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    MakeSampleLog tool;
+    return tool_main(argc, argv, info, tool);
 }

@@ -14,6 +14,7 @@ inline const std::string lift_program = ZQ_LIFT;
 inline const std::string sink_program = ZQ_SINK;
 inline const std::string logdump_program = ZQ_LOGDUMP;
 inline const std::string logload_program = ZQ_LOGLOAD;
+inline const std::string make_sample_log_program = ZQ_MAKE_SAMPLE_LOG;
 
 struct ProgramUnderTest {
     std::string name;
