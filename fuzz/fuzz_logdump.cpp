@@ -171,17 +171,42 @@ bool adif_well_formed(std::string_view s, std::size_t& records)
     return true;
 }
 
-std::string run(FormatKind kind, logfile::Bytes header, const std::vector<logfile::QsoRecordV8>& records,
-                std::optional<std::string>& note)
+// Cabrillo's lines: "TAG: ..." of printable ASCII, QSO lines among them.
+bool cabrillo_well_formed(std::string_view s, std::size_t& qsos)
 {
-    std::unique_ptr<Format> format = make_format(kind, false);
+    qsos = 0;
+    if (!s.starts_with("START-OF-LOG: 3.0\n") || !s.ends_with("END-OF-LOG:\n"))
+        return false;
+    for (std::size_t at = 0; at < s.size();) {
+        const std::size_t end = s.find('\n', at);
+        const std::string_view line = s.substr(at, end - at);
+        if (line.find(": ") == std::string_view::npos && line != "END-OF-LOG:")
+            return false;
+        if (!std::all_of(line.begin(), line.end(), [](char v) { return v >= 32 && v <= 126; }))
+            return false;
+        qsos += line.starts_with("QSO: ") ? 1 : 0;
+        at = end + 1;
+    }
+    return true;
+}
+
+std::string run(FormatKind kind, logfile::Bytes header, const std::vector<logfile::QsoRecordV8>& records,
+                std::vector<std::string>& notes)
+{
+    std::unique_ptr<Format> format = make_format(kind, false, {.sent = "599 #"});
     std::string out;
-    format->begin({"FUZZ.BIN", 8, header, records.size()}, out);
+    LogScan scan;
+    for (const logfile::QsoRecordV8& r : records) {
+        scan.modes.set(logfile::load_u8(r, logfile::record_v8::mode));
+        const bool other = logfile::load_u8(r, logfile::record_v8::flags) & logfile::record_v8::other_station_flag;
+        (other ? scan.other_station : scan.run_station) = true;
+    }
+    format->begin({.name = "FUZZ.BIN", .version = 8, .header = header, .qsos = records.size(), .scan = scan}, out);
     std::uint64_t position = 0;
     for (const logfile::QsoRecordV8& r : records)
         format->qso(qso_values(++position, r), r, out);
     format->end(out);
-    note = format->closing_note();
+    notes = format->closing_notes();
     return out;
 }
 
@@ -196,28 +221,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         records.emplace_back();
         std::copy_n(data + at, logfile::record_v8_size, records.back().begin());
     }
-    std::optional<std::string> note;
+    std::vector<std::string> notes;
 
     std::size_t rows = 0;
-    const std::string csv = run(FormatKind::csv, header, records, note);
+    const std::string csv = run(FormatKind::csv, header, records, notes);
     FUZZ_CHECK(csv.starts_with("qso,date,time,band,mode,station,call,text16\n"));
     FUZZ_CHECK(csv_rows_have(csv, 8, rows) && rows == records.size() + 1);
 
-    const std::string json = run(FormatKind::json, header, records, note);
+    const std::string json = run(FormatKind::json, header, records, notes);
     std::size_t at = 0;
     FUZZ_CHECK(json_value(json, at));
     json_blanks(json, at);
     FUZZ_CHECK(at == json.size());
 
     std::size_t adif_records = 0;
-    const std::string adif = run(FormatKind::adif, header, records, note);
+    const std::string adif = run(FormatKind::adif, header, records, notes);
     FUZZ_CHECK(adif_well_formed(adif, adif_records) && adif_records == records.size());
 
-    for (const std::string* text : {&csv, &json, &adif}) {
+    // A QSO that Cabrillo cannot hold is left out, and a closing note says so.
+    std::size_t cabrillo_qsos = 0;
+    const std::string cabrillo = run(FormatKind::cabrillo, header, records, notes);
+    FUZZ_CHECK(cabrillo_well_formed(cabrillo, cabrillo_qsos));
+    FUZZ_CHECK(cabrillo_qsos == records.size() || !notes.empty());
+
+    for (const std::string* text : {&csv, &json, &adif, &cabrillo}) {
         for (char c : *text)
             FUZZ_CHECK(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
     }
-    const std::string shown = run(FormatKind::text, header, records, note);
+    const std::string shown = run(FormatKind::text, header, records, notes);
     for (char c : shown)
         FUZZ_CHECK(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
     return 0;

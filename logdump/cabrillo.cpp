@@ -208,7 +208,7 @@ private:
         return text;
     }
 
-    const CabrilloOptions& options_;
+    const CabrilloOptions options_;
     std::string station_call_;
     bool transmitter_ = false;
     std::array<std::uint64_t, 2> serials_{};
