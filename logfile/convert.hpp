@@ -1,6 +1,6 @@
-// A log's header and records converted between the two versions: up, as
-// LIFT converts a log and as a version 7 log is shown as version 8; down, as
-// SINK converts it. Every field that both versions share goes through the
+// A log's header and records converted between the two versions: up, as a
+// version 7 log is converted in place or shown as version 8; down, as a
+// version 8 log is converted back. Every field that both versions share goes through the
 // version map; the rest is the conversion's own rules, kept here.
 #pragma once
 
@@ -15,7 +15,8 @@
 
 namespace logfile {
 
-// The version text of every header converted up.
+// The version text of every header converted up (the mark that converted
+// logs have always carried).
 inline constexpr std::string_view upgrade_mark = "ZQ 8.LIFT";
 
 // Fills a version 8 header, all zero before, from a version 7 header.

@@ -29,7 +29,7 @@ int open_typed(const std::string& typed, TypedName& out);
 // part of a name, when there is one, stays as typed.
 std::string log_base_name(std::string_view argument, bool upper_case);
 
-// A log's name typed whole, extension and all (bandcut's reply): upper-cased,
+// A log's name typed whole, extension and all (a reply to a prompt): upper-cased,
 // with ".BIN" appended unless it holds ".BIN" already.
 std::string typed_log_name(std::string_view typed);
 
