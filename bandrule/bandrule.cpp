@@ -177,7 +177,7 @@ bool same_name(const Folder& in_a, const std::string& a, const Folder& in_b, con
     if (a != b)
         return false;
     const std::optional<struct stat> x = in_a.entry("."), y = in_b.entry(".");
-    return x && y && x->st_dev == y->st_dev && x->st_ino == y->st_ino;
+    return x && y && same_file(*x, *y);
 }
 
 // The contest as the picture's title names it.
@@ -186,11 +186,7 @@ std::string contest_named(Bytes header)
     const std::uint8_t contest = load_u8(header, header_v8::contest);
     if (std::optional<std::string_view> id = contest_id(contest, load_u8(header, header_v8::mode)))
         return std::string(*id);
-    if (contest < contest_table.rows.size()) {
-        const std::string_view code = code_at(contest_table, contest);
-        return std::string(code.substr(0, code.find_last_not_of(' ') + 1));
-    }
-    return "";
+    return std::string(code_text(contest_table, contest).value_or(""));
 }
 
 } // namespace
@@ -298,7 +294,9 @@ Outcome Bandrule::run(const Operands& operands)
     Report lines(report.file(), rules_.per_hour);
     Picture picture;
     if (svg_)
-        lines.draw_on(picture, !svg_to_screen);
+        lines.draw_on(picture);
+    if (svg_to_screen)
+        lines.off_screen();
 
     Picture::Totals totals{std::string(get_text(header, header_v8::station_call)), contest_named(header), 0, {}, {}};
     check_log(log.file, lines, rules_, svg_ ? &picture : nullptr, totals);
@@ -308,7 +306,7 @@ Outcome Bandrule::run(const Operands& operands)
         if (svg_to_screen)
             console::write(Stream::out, drawn);
         else
-            svg.file().write(Bytes(reinterpret_cast<const std::uint8_t*>(drawn.data()), drawn.size()));
+            svg.file().write(as_bytes(drawn));
     }
 
     console::check_standard_output();

@@ -123,11 +123,6 @@ private:
     std::size_t size_ = 0;
 };
 
-Bytes as_bytes(std::string_view text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 } // namespace
 
 void show_progress(std::uint64_t records)

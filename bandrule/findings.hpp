@@ -47,13 +47,10 @@ public:
     Report(logfile::OutputFile& file, std::optional<unsigned> hour_limit) : file_(file), hour_limit_(hour_limit) {}
 
     // The picture is told of each violation, with its line, as the station's
-    // whose lines these are; the screen, where it shows the picture, gets no
-    // line.
-    void draw_on(Picture& picture, bool screen)
-    {
-        picture_ = &picture;
-        screen_ = screen;
-    }
+    // whose lines these are.
+    void draw_on(Picture& picture) { picture_ = &picture; }
+    // The lines go to the report only (the screen shows the picture).
+    void off_screen() { screen_ = false; }
     void lines_of(Station station) { station_ = station; }
     bool screen() const { return screen_; }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -38,11 +39,7 @@ constexpr std::array<std::string_view, 3> own_tags{"START-OF-LOG", "END-OF-LOG",
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& list, std::string_view tag)
 {
-    for (std::string_view t : list) {
-        if (t == tag)
-            return true;
-    }
-    return false;
+    return std::ranges::find(list, tag) != list.end();
 }
 
 // A tag of capital letters, digits and "-".
@@ -74,12 +71,9 @@ void padded(std::string& out, std::string_view text, std::size_t width)
 
 std::optional<std::string_view> category_mode(std::uint8_t row)
 {
-    switch (row) {
-    case 0: return "CW";
-    case 1: return "SSB";
-    case 2: return "RTTY";
-    default: return std::nullopt;
-    }
+    if (row >= cabrillo_modes.size())
+        return std::nullopt;
+    return cabrillo_modes[row].category;
 }
 
 class CabrilloFormat : public Format {
@@ -114,7 +108,7 @@ public:
             own.emplace_back("CATEGORY-MODE", *m);
         if (both_stations)
             own.emplace_back("CATEGORY-TRANSMITTER", "TWO");
-        own.emplace_back("CREATED-BY", "logdump 1.0 (zqlog-tools)");
+        own.emplace_back("CREATED-BY", "logdump " + std::string(written_by_version) + " (zqlog-tools)");
         // A tag of the operator's file takes the place of the program's own.
         for (const auto& [tag, value] : own) {
             bool replaced = false;
@@ -132,7 +126,7 @@ public:
         // Serial numbers count each station's QSOs, those left out too.
         const std::uint64_t serial = ++serials_[v.other_station ? 1 : 0];
         const std::optional<std::string_view> band = band_name(v.band);
-        if (!band || !mode_name(v.mode) || !v.when || v.call.empty()) {
+        if (!band || v.mode < 1 || v.mode > cabrillo_modes.size() || !v.when || v.call.empty()) {
             if (left_out_.size() < 20)
                 left_out_.push_back(v.qso);
             ++left_out_count_;
@@ -143,7 +137,8 @@ public:
         std::string freq;
         append_decimal(freq, band_edges_khz[v.band - 1].low, freq_width);
         out += freq + " ";
-        out += v.mode == 1 ? "CW " : v.mode == 2 ? "PH " : "RY ";
+        out += cabrillo_modes[v.mode - 1].qso;
+        out += ' ';
         append_date(out, *v.when);
         out += ' ';
         char hhmm[8];

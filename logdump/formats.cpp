@@ -403,9 +403,6 @@ void append_adif_field(std::string& out, std::string_view name, std::string_view
 // The oldest year that ADIF takes in a date.
 constexpr std::int64_t adif_first_year = 1930;
 
-// The version that an ADIF file names for its program.
-constexpr std::string_view adif_program_version = "1.0";
-
 class AdifFormat : public Format {
 public:
     // The first line is free text; one that began with "ADIF" would have
@@ -413,7 +410,7 @@ public:
     void begin(const LogInfo& log, std::string& out) override
     {
         out += "Exported by logdump ";
-        out += adif_program_version;
+        out += written_by_version;
         out += " from the log ";
         append_ascii(out, log.name);
         out += "\n";
@@ -421,7 +418,7 @@ public:
         out += "\n";
         append_adif_field(out, "PROGRAMID", "ZQLOG");
         out += "\n";
-        append_adif_field(out, "PROGRAMVERSION", adif_program_version);
+        append_adif_field(out, "PROGRAMVERSION", written_by_version);
         out += "\n<EOH>\n";
         station_call_ = std::string(get_text(log.header, header_v8::station_call));
         contest_id_ = contest_id(load_u8(log.header, header_v8::contest), load_u8(log.header, header_v8::mode));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,9 @@
 namespace logdump {
 
 enum class FormatKind { text, csv, json, adif, cabrillo };
+
+// The version of logdump that ADIF and Cabrillo files name as their maker.
+inline constexpr std::string_view written_by_version = "1.0";
 
 // What a look over all the QSOs finds before any is shown, where the log is
 // a file that can be read twice.

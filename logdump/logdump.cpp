@@ -61,7 +61,7 @@ public:
     Output() { out_.adopt(STDOUT_FILENO, "standard output"); }
     void write(std::string& text)
     {
-        out_.write(Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        out_.write(as_bytes(text));
         text.clear();
     }
     void flush() { out_.flush(); }
@@ -70,21 +70,48 @@ private:
     OutputFile out_;
 };
 
+// The log's records one at a time, each as version 8 holds it.
+class RecordsV8 {
+public:
+    RecordsV8(InputFile& in, int version)
+        : in_(in), version_(version), size_(version == 8 ? record_v8_size : record_v7_size)
+    {
+    }
+    // The next record, or an empty block at the end, where `fragment()`
+    // holds the bytes of a last piece shorter than a record.
+    Bytes next()
+    {
+        Bytes record = in_.next_block(size_, scratch_);
+        if (record.size() < size_) {
+            fragment_ = record.size();
+            return {};
+        }
+        if (version_ == 7) {
+            upgrade_record(record, upgraded_);
+            return upgraded_;
+        }
+        return record;
+    }
+    std::size_t fragment() const { return fragment_; }
+
+private:
+    InputFile& in_;
+    int version_;
+    std::size_t size_;
+    std::size_t fragment_ = 0;
+    std::array<std::uint8_t, record_v8_size> scratch_{};
+    QsoRecordV8 upgraded_{};
+};
+
 // The QSOs' modes and stations, read ahead of them, for a file that can be
 // read twice; the reading goes back to the first QSO.
 std::optional<LogScan> scan(InputFile& in, int version, std::size_t header_size)
 {
     if (!S_ISREG(in.status().st_mode))
         return std::nullopt;
-    const std::size_t record_size = version == 8 ? record_v8_size : record_v7_size;
     LogScan found;
-    std::array<std::uint8_t, record_v8_size> scratch{};
-    QsoRecordV8 upgraded{};
-    for (Bytes record; (record = in.next_block(record_size, scratch)).size() == record_size;) {
-        if (version == 7) {
-            upgrade_record(record, upgraded);
-            record = upgraded;
-        }
+    RecordsV8 records(in, version);
+    for (Bytes record; !(record = records.next()).empty();) {
         found.modes.set(load_u8(record, record_v8::mode));
         const bool other = (load_u8(record, record_v8::flags) & record_v8::other_station_flag) != 0;
         (other ? found.other_station : found.run_station) = true;
@@ -101,8 +128,7 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
     const std::size_t record_size = version == 8 ? record_v8_size : record_v7_size;
     // What is no log at all is refused before anything is shown.
     if (h.read < h.size) {
-        console::print(Stream::err, "%s: %s: not a log (%zu bytes, shorter than a header)\n", info.name, name.c_str(),
-                       h.read);
+        say_not_a_log(name, h);
         return Outcome::failed;
     }
     const struct stat& st = in.status();
@@ -128,28 +154,17 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
     format->begin(log, text);
     out.write(text);
 
-    std::array<std::uint8_t, record_v8_size> scratch{};
-    QsoRecordV8 upgraded{};
+    RecordsV8 records(in, version);
     std::uint64_t position = 0;
-    std::size_t fragment = 0;
-    for (;;) {
-        Bytes record = in.next_block(record_size, scratch);
-        if (record.size() < record_size) {
-            fragment = record.size();
-            break;
-        }
-        if (version == 7) {
-            upgrade_record(record, upgraded);
-            record = upgraded;
-        }
+    for (Bytes record; !(record = records.next()).empty();) {
         format->qso(qso_values(++position, record), record, text);
         out.write(text);
     }
     format->end(text);
     out.write(text);
     out.flush();
-    if (fragment != 0)
-        console::say_fragment(fragment);
+    if (records.fragment() != 0)
+        console::say_fragment(records.fragment());
     for (const std::string& note : format->closing_notes())
         console::print(Stream::err, "%s: %s\n", info.name, note.c_str());
     return format->left_out() ? Outcome::failed : Outcome::completed;

@@ -23,15 +23,6 @@ QsoValues qso_values(std::uint64_t position, Bytes record)
     return v;
 }
 
-std::optional<std::string_view> code_text(const CodeTable& table, std::uint8_t row)
-{
-    if (row >= table.rows.size())
-        return std::nullopt;
-    std::string_view code = code_at(table, row);
-    code.remove_suffix(code.size() - (code.find_last_not_of(' ') + 1));
-    return code;
-}
-
 std::optional<std::string_view> mode_name(std::uint8_t mode)
 {
     if (mode < 1)

@@ -36,7 +36,5 @@ std::string_view station_text(bool other_station);
 // ADIF's and Cabrillo's data is ASCII 32 to 126: any other byte as "?".
 void append_ascii(std::string& out, std::string_view text);
 
-// A code without its trailing blanks, or nothing for a row beyond the table.
-std::optional<std::string_view> code_text(const logfile::CodeTable& table, std::uint8_t row);
 
 } // namespace logdump

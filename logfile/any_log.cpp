@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "console.hpp"
 #include "convert.hpp"
+#include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_v7.hpp"
 #include "sys.hpp"
@@ -41,6 +43,12 @@ AnyHeader read_any_header(InputFile& in, std::optional<int> forced)
     else
         upgrade_header(Bytes(raw).first(header_v7_size), h.header);
     return h;
+}
+
+void say_not_a_log(const std::string& shown, const AnyHeader& h)
+{
+    console::print(console::Stream::err, "%s: %s: not a log (%zu bytes, shorter than a header)\n", program_name(),
+                   shown.c_str(), h.read);
 }
 
 } // namespace logfile

@@ -27,5 +27,8 @@ struct AnyHeader {
 // Reads the header of a log at the start of `in`; `forced` reads it as that
 // version whatever its mark says.
 AnyHeader read_any_header(InputFile& in, std::optional<int> forced);
+// For a header cut short, "PROGRAM: NAME: not a log (N bytes, shorter than
+// a header)" on standard error.
+void say_not_a_log(const std::string& shown, const AnyHeader& h);
 
 } // namespace logfile

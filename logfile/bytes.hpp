@@ -81,6 +81,12 @@ constexpr std::size_t element_count(Field array, std::size_t width)
 using Bytes = std::span<const std::uint8_t>;
 using MutableBytes = std::span<std::uint8_t>;
 
+// A text's bytes, to be written as they are.
+inline Bytes as_bytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 inline std::uint8_t load_u8(Bytes b, Field f)
 {
     assert(f.room == 1);

@@ -90,4 +90,12 @@ std::string_view code_at(const CodeTable& table, std::size_t row)
     return table.rows[row].code;
 }
 
+std::optional<std::string_view> code_text(const CodeTable& table, std::size_t row)
+{
+    if (row >= table.rows.size())
+        return std::nullopt;
+    const std::string_view code = code_at(table, row);
+    return code.substr(0, code.find_last_not_of(' ') + 1);
+}
+
 } // namespace logfile

@@ -26,6 +26,9 @@ std::optional<std::uint8_t> find_code(const CodeTable& table, std::string_view t
 
 // The whole code of a row below the table's row count.
 std::string_view code_at(const CodeTable& table, std::size_t row);
+// A row's code without its trailing blanks, or nothing for a row beyond the
+// table.
+std::optional<std::string_view> code_text(const CodeTable& table, std::size_t row);
 
 extern const CodeTable contest_table;
 extern const CodeTable mode_table;

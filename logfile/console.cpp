@@ -162,6 +162,24 @@ std::string fragment_warning(std::size_t bytes)
     return line + " trailing bytes that are not a whole record";
 }
 
+std::string cut_warning(std::string_view where, std::span<const FieldCount> counts)
+{
+    std::uint64_t total = 0;
+    std::string fields;
+    for (const FieldCount& c : counts) {
+        if (c.count == 0)
+            continue;
+        total += c.count;
+        fields += (fields.empty() ? "" : ", ") + std::string(c.field) + " ";
+        append_decimal(fields, c.count);
+    }
+    if (total == 0)
+        return "";
+    std::string line = "WARNING: ";
+    append_decimal(line, total);
+    return line + " texts were cut to fit " + std::string(where) + " (" + fields + ")\n";
+}
+
 void say_fragment(std::size_t bytes)
 {
     write(Stream::err, fragment_warning(bytes) + "\n");

@@ -80,6 +80,14 @@ void usage_line();
 std::string fragment_warning(std::size_t bytes);
 void say_fragment(std::size_t bytes);
 
+// Texts cut to fit their rooms, by field in the order given: "WARNING: 10
+// texts were cut to fit WHERE (call 1, exchange 9)\n", or empty for none.
+struct FieldCount {
+    std::string_view field;
+    std::uint64_t count;
+};
+std::string cut_warning(std::string_view where, std::span<const FieldCount> counts);
+
 // The line that follows a program's own message for a file it could not
 // open or create: "PROGRAM: NAME: reason".
 std::string reason_line(const std::string& name, const OpenError& error);

@@ -32,12 +32,16 @@ int Folder::reopen(const Folder& other)
     return open(".", other.prefix_, &other);
 }
 
-std::string Folder::shown(std::string_view file) const
+std::string shown_name(std::string_view prefix, std::string_view file)
 {
-    // Names come from the file system: on a terminal, no byte of one may act.
-    std::string name = prefix_ + std::string(file);
+    std::string name = std::string(prefix) + std::string(file);
     console::mask_name(name);
     return name;
+}
+
+std::string Folder::shown(std::string_view file) const
+{
+    return shown_name(prefix_, file);
 }
 
 std::optional<struct stat> Folder::entry(const std::string& file) const
@@ -161,9 +165,7 @@ int locate(Folder folder, const std::string& file, Located& out)
             return ENAMETOOLONG;
         const std::string to(target, static_cast<std::size_t>(n));
         const auto [dir, name] = split_path(to);
-        // A name from the file system: on a terminal, no byte of it may act.
-        std::string shown = to.starts_with('/') ? to : out.folder.prefix() + to;
-        console::mask_name(shown);
+        const std::string shown = shown_name(to.starts_with('/') ? "" : out.folder.prefix(), to);
         const std::string prefix = shown.substr(0, shown.size() - name.size());
         Folder next;
         if (int error = dir.empty() ? next.reopen(out.folder) : next.open(std::string(dir), prefix, &out.folder))

@@ -16,6 +16,11 @@
 
 namespace logfile {
 
+// A file's name as the program's lines show it: the folder as the user
+// named it, then the file. Names come from the file system: where a stream
+// is a terminal, no byte of one may act on it.
+std::string shown_name(std::string_view prefix, std::string_view file);
+
 class Folder {
 public:
     Folder() = default;

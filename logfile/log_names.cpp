@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "console.hpp"
-
 namespace logfile {
 
 namespace {
@@ -30,9 +28,7 @@ PathParts split_path(std::string_view name)
 
 std::string LogFileNames::shown(const std::string& file) const
 {
-    std::string name = directory + file;
-    console::mask_name(name);
-    return name;
+    return shown_name(directory, file);
 }
 
 int open_typed(const std::string& typed, TypedName& out)

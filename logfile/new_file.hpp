@@ -88,14 +88,15 @@ struct Placement {
 };
 
 // Puts the new files in the places of their targets, each in its own
-// folder: all of them, or none. Until the last one has its place each earlier file
-// keeps a second name (a hard link, or a synced copy where the folder's file
-// system cannot link it), which a failure puts back; so at every moment each
-// target is its earlier file or its new one, and a backup is never without
-// its file. The stopping signals wait until the sequence is done. Then the
-// folders are synced. A name that no longer leads to the file the run made or
-// read refuses the whole sequence, as does a second name left by an
-// interrupted run that may be the only copy of an earlier log.
+// folder: all of them, or none. Until the last one has its place each
+// earlier file keeps a second name (a hard link, or a synced copy where the
+// folder's file system cannot link it), which a failure puts back; so at
+// every moment each target is its earlier file or its new one, and a backup
+// is never without its file. The stopping signals wait until the sequence
+// is done. Then the folders are synced. A name that no longer leads to the
+// file the run made or read refuses the whole sequence, as does a second
+// name left by an interrupted run that may be the only copy of an earlier
+// log.
 void put_in_place(std::span<Placement> placements);
 
 // Refuses, before anything is made, a second name of the backup `backup`

@@ -34,9 +34,6 @@ struct Data {
     bool given = false;
 };
 
-const NamedField& call_field = *field_named(record_v8::fields, "call");
-const NamedField& exchange_field = *field_named(record_v8::fields, "text16");
-
 // Where the header and the records come from, field by field.
 class Adif {
 public:

@@ -45,18 +45,10 @@ void LogBuilder::put(MutableBytes block, const NamedField& field, std::string_vi
 
 std::string LogBuilder::cut_warning() const
 {
-    std::uint64_t total = 0;
-    std::string fields;
-    for (const auto& [order, cut] : cuts_) {
-        total += cut.second;
-        fields += (fields.empty() ? "" : ", ") + std::string(cut.first) + " ";
-        append_decimal(fields, cut.second);
-    }
-    if (total == 0)
-        return "";
-    std::string line = "WARNING: ";
-    append_decimal(line, total);
-    return line + " texts were cut to fit the log (" + fields + ")\n";
+    std::vector<console::FieldCount> counts;
+    for (const auto& [order, cut] : cuts_)
+        counts.push_back({cut.first, cut.second});
+    return console::cut_warning("the log", counts);
 }
 
 void LogBuilder::finish(const LogHeaderV8& header)

@@ -48,20 +48,25 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The modes of Cabrillo's QSO lines and the log's numbers for them.
+// The mode byte of a QSO line's mode, and the header's mode row of a
+// CATEGORY-MODE (a mode of the three, else the first: MIXED as CW).
 std::optional<std::uint8_t> mode_of(std::string_view mo)
 {
-    if (mo == "CW")
-        return mode_named("CW");
-    if (mo == "PH")
-        return mode_named("SSB");
-    if (mo == "RY")
-        return mode_named("RTTY");
+    for (std::size_t i = 0; i < cabrillo_modes.size(); ++i) {
+        if (cabrillo_modes[i].qso == mo)
+            return static_cast<std::uint8_t>(i + 1);
+    }
     return std::nullopt;
 }
 
-const NamedField& call_field = *field_named(record_v8::fields, "call");
-const NamedField& exchange_field = *field_named(record_v8::fields, "text16");
+std::uint8_t mode_row_of(std::string_view category)
+{
+    for (std::size_t i = 0; i < cabrillo_modes.size(); ++i) {
+        if (cabrillo_modes[i].category == category)
+            return static_cast<std::uint8_t>(i);
+    }
+    return 0;
+}
 
 class Cabrillo {
 public:
@@ -182,9 +187,9 @@ private:
                 log_.warn("WARNING: CONTEST " + contest_ + " is none of the log's contests; its contest row is 0\n");
             }
         }
-        // A contest of every mode: the category's mode (MIXED as the first).
+        // A contest of every mode: the category's mode.
         if (!mode)
-            mode = category_mode_ == "SSB" ? 1 : category_mode_ == "RTTY" ? 2 : 0;
+            mode = mode_row_of(category_mode_);
         store_u8(header_, header_v8::mode, *mode);
         std::optional<std::uint8_t> category;
         if (operators_ == "SINGLE-OP" && (transmitters_.empty() || transmitters_ == "ONE"))

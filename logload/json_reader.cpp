@@ -406,9 +406,7 @@ private:
         if (!code_given)
             return;
         const std::uint8_t row = load_u8(header_, f.field);
-        const std::optional<std::string_view> code = row < f.table->rows.size()
-            ? std::optional<std::string_view>(trimmed(code_at(*f.table, row)))
-            : std::nullopt;
+        const std::optional<std::string_view> code = code_text(*f.table, row);
         if (code != code_) {
             const std::string given = code_ ? "\"" + *code_ + "\"" : "null";
             problems_.add(level.line, std::string(f.name) + " row " + std::to_string(row) +
@@ -416,11 +414,6 @@ private:
                                           ", not " + given);
             log_.stop_writing();
         }
-    }
-
-    static std::string_view trimmed(std::string_view code)
-    {
-        return code.substr(0, code.find_last_not_of(' ') + 1);
     }
 
     // ---- the QSOs ----

@@ -156,8 +156,7 @@ Outcome Logload::run(const Operands& operands)
         }
         const AnyHeader h = read_any_header(from, std::nullopt);
         if (h.read < h.size) {
-            console::print(Stream::err, "%s: %s: not a log (%zu bytes, shorter than a header)\n", info.name,
-                           shown.c_str(), h.read);
+            say_not_a_log(shown, h);
             return Outcome::failed;
         }
         header_from = h.header;

@@ -57,10 +57,6 @@ bool add_time(ClockReading& c, std::string_view time, char mark, std::size_t par
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // A name among a few short ones, a million times over: its first letter
 // picks the candidates before any comparison.
 template <std::size_t N, class Name>
@@ -77,10 +73,8 @@ std::optional<std::uint8_t> numbered(std::string_view text, const std::array<Nam
 // The mode table's codes without their trailing blanks: mode k + 1 is row k.
 const auto mode_names = [] {
     std::array<std::string_view, 3> names{};
-    for (std::size_t row = 0; row < names.size(); ++row) {
-        const std::string_view code = mode_table.rows[row].code;
-        names[row] = code.substr(0, code.find_last_not_of(' ') + 1);
-    }
+    for (std::size_t row = 0; row < names.size(); ++row)
+        names[row] = *code_text(mode_table, row);
     return names;
 }();
 

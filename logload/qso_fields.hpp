@@ -7,7 +7,13 @@
 #include <optional>
 #include <string_view>
 
+#include "log_v8.hpp"
+
 namespace logload {
+
+// The record's texts that every reader fills.
+inline constexpr const logfile::NamedField& call_field = *field_named(logfile::record_v8::fields, "call");
+inline constexpr const logfile::NamedField& exchange_field = *field_named(logfile::record_v8::fields, "text16");
 
 // "160" to "10": the band's number.
 std::optional<std::uint8_t> band_named(std::string_view metres);

@@ -1,9 +1,9 @@
 #include "sink.hpp"
 
 #include <cinttypes>
+#include <vector>
 
 #include "convert.hpp"
-#include "decimal.hpp"
 #include "log_names.hpp"
 #include "rewrite_frame.hpp"
 #include "version_map.hpp"
@@ -78,22 +78,12 @@ public:
             console::print(Stream::err, "WARNING: %" PRIu64 " QSO modes were replaced by the log's mode\n",
                            modes_replaced_);
         // Each field with cuts, the record's first, in the order of its layout.
-        std::uint64_t total = 0;
-        std::string fields;
-        auto list = [&](const auto& counts, auto name_of) {
-            for (std::size_t k = 0; k < counts.size(); ++k) {
-                if (counts[k] == 0)
-                    continue;
-                total += counts[k];
-                fields += (fields.empty() ? "" : ", ") + std::string(name_of(k)) + " ";
-                append_decimal(fields, counts[k]);
-            }
-        };
-        list(record_cuts_, record_text_name);
-        list(header_cuts_, header_text_name);
-        if (total != 0)
-            console::print(Stream::err, "WARNING: %" PRIu64 " texts were cut to fit version 7 (%s)\n", total,
-                           fields.c_str());
+        std::vector<console::FieldCount> counts;
+        for (std::size_t k = 0; k < record_cuts_.size(); ++k)
+            counts.push_back({record_text_name(k), record_cuts_[k]});
+        for (std::size_t k = 0; k < header_cuts_.size(); ++k)
+            counts.push_back({header_text_name(k), header_cuts_[k]});
+        console::write(Stream::err, console::cut_warning("version 7", counts));
     }
 
 private:
