@@ -13,6 +13,7 @@
 #include "log_names.hpp"
 #include "log_open.hpp"
 #include "log_v8.hpp"
+#include "log_replacement.hpp"
 #include "new_file.hpp"
 #include "reply.hpp"
 #include "screen.hpp"
@@ -242,8 +243,7 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
         band_logs[b].finish(nullptr, copy_mode(now));
         placements[b] = {&band_logs[b]};
     }
-    put_in_place(placements);
-    in.close();
+    close_after(put_in_place(placements), in);
 
     refresh_counts(screen, counts);
     screen.new_line();

@@ -11,6 +11,8 @@
 #include "log_names.hpp"
 #include "log_open.hpp"
 #include "log_v8.hpp"
+#include "log_replacement.hpp"
+#include "named_output.hpp"
 #include "new_file.hpp"
 #include "picture.hpp"
 #include "record_runs.hpp"
@@ -155,10 +157,11 @@ void check_log(InputFile& log, Report& lines, const Rules& rules, Picture* pictu
 // with the lines said, when it cannot be made, or when `refused` says why
 // it may not be.
 bool make_output(const Folder& folder, const std::string& file, const OpenedLog& log, NewFile& out,
-                 OpenError refused = {})
+                 OpenError refused = {}, std::string name = "")
 {
     using console::Stream;
-    const std::string name = folder.shown(file);
+    if (name.empty())
+        name = folder.shown(file);
     OpenError error = refused;
     if (!error && folder.leads_to(file, log.file.status()))
         error = OpenError{OpenError::Why::is_the_log};
@@ -271,24 +274,32 @@ Outcome Bandrule::run(const Operands& operands)
     // The report goes beside the name as typed, and replaces NAME.TMR only
     // when complete.
     const Folder& folder = log.typed_folder;
+    const std::string file_base(split_path(base).file);
+    if (std::optional<std::string> other = other_log_named(folder, file_base, log.file.status())) {
+        console::print(Stream::err, "%s: its report name %s belongs to the log %s; nothing was changed\n",
+                       log.where.shown.c_str(), folder.shown(file_base + ".TMR").c_str(), other->c_str());
+        return Outcome::failed;
+    }
     NewFile report;
-    const std::string report_name = folder.match_letter_case(std::string(split_path(base).file) + ".TMR");
+    const std::string report_name = folder.match_letter_case(file_base + ".TMR");
     if (!make_output(folder, report_name, log, report))
         return Outcome::failed;
-    // The picture likewise, where a file is named for it.
-    TypedName svg_place;
+    // The picture likewise, where a file is named for it; a device or a
+    // FIFO named for it is written into.
+    NamedOutput svg_place;
     NewFile svg;
     const bool svg_to_screen = svg_ == "-";
     if (svg_ && !svg_to_screen) {
-        if (int error = open_typed(*svg_, svg_place)) {
+        if (OpenError error = svg_place.find(*svg_)) {
             console::print(Stream::err, "Unable to create %s\n", svg_->c_str());
-            console::say_reason(Stream::err, *svg_, OpenError::of(error));
+            console::say_reason(Stream::err, *svg_, error);
             return Outcome::failed;
         }
         // One name for both would make them one new file.
-        const bool is_report = same_name(svg_place.folder, svg_place.file, folder, report_name);
-        if (!make_output(svg_place.folder, svg_place.file, log, svg,
-                         is_report ? OpenError{OpenError::Why::is_the_report} : OpenError{}))
+        const bool is_report = !svg_place.is_stream() && same_name(svg_place.folder(), svg_place.file(), folder, report_name);
+        if (!svg_place.is_stream() && !make_output(svg_place.folder(), svg_place.file(), log, svg,
+                                                   is_report ? OpenError{OpenError::Why::is_the_report} : OpenError{},
+                                                   svg_place.shown()))
             return Outcome::failed;
     }
     Report lines(report.file(), rules_.per_hour);
@@ -305,6 +316,8 @@ Outcome Bandrule::run(const Operands& operands)
         picture.write(totals, drawn);
         if (svg_to_screen)
             console::write(Stream::out, drawn);
+        else if (svg_place.is_stream())
+            svg_place.stream().write(as_bytes(drawn));
         else
             svg.file().write(as_bytes(drawn));
     }
@@ -314,12 +327,13 @@ Outcome Bandrule::run(const Operands& operands)
     // The report and the picture take their places together, or neither.
     report.finish(nullptr, copy_mode(now));
     std::vector<Placement> placements{{&report}};
-    if (svg_ && !svg_to_screen) {
+    if (svg_place.is_stream())
+        svg_place.stream().close();
+    else if (svg_ && !svg_to_screen) {
         svg.finish(nullptr, copy_mode(now));
         placements.push_back({&svg});
     }
-    put_in_place(placements);
-    log.file.close();
+    close_after(put_in_place(placements), log.file);
     return Outcome::completed;
 }
 

@@ -40,8 +40,13 @@ const RewriteVariant variant{
 
 class LiftSteps : public RewriteSteps {
 public:
-    std::optional<Bytes> header_step(Bytes in, const LogFileNames& names) override
+    std::optional<Bytes> header_step(Bytes in, std::size_t read, const LogFileNames& names) override
     {
+        // A file shorter than a header is no log of either version.
+        if (read < header_v7_size) {
+            console::print(console::Stream::err, "%s is not a Version 7 log!\n", upper_ascii(names.log_name()).c_str());
+            return std::nullopt;
+        }
         if (is_version8(in)) {
             console::print(console::Stream::err, "%s is already a Version 8 log.\n",
                            upper_ascii(names.log_name()).c_str());

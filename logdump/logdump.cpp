@@ -133,8 +133,7 @@ Outcome dump(InputFile& in, const std::string& name, FormatKind kind, std::optio
     }
     const struct stat& st = in.status();
     const bool regular = S_ISREG(st.st_mode);
-    if (!forced && version == 7 && regular &&
-        (static_cast<std::size_t>(st.st_size) - header_v7_size) % record_v7_size != 0) {
+    if (!forced && version == 7 && regular && !has_version7_size(st)) {
         console::print(Stream::err, "%s: %s: not a version 7 or 8 log (--as=7 reads it as version 7 anyway)\n",
                        info.name, name.c_str());
         return Outcome::failed;

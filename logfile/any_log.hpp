@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files.hpp"
+#include "folder.hpp"
 #include "log_v8.hpp"
 
 namespace logfile {
@@ -30,5 +31,17 @@ AnyHeader read_any_header(InputFile& in, std::optional<int> forced);
 // For a header cut short, "PROGRAM: NAME: not a log (N bytes, shorter than
 // a header)" on standard error.
 void say_not_a_log(const std::string& shown, const AnyHeader& h);
+
+// A regular file of the size of a version 7 log: 398 + 37 × n bytes.
+bool has_version7_size(const struct stat& st);
+
+// The version of the log that the open file is: 8 when it passes the
+// version test, 7 when it fails it and is a file whose size is that of a
+// version 7 log (398 + 37 × n bytes); nothing for any other file. Where it
+// is read from is left as it was.
+std::optional<int> log_version(const InputFile& in);
+// The same for the entry `file` of `folder`, itself and not through a
+// link; nothing where there is none.
+std::optional<int> log_version_of(const Folder& folder, const std::string& file);
 
 } // namespace logfile

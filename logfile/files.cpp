@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cleanup.hpp"
 #include "log_error.hpp"
 #include "sys.hpp"
 
@@ -102,6 +103,8 @@ void InputFile::read_into_buffer()
     begin_ = end_ = 0;
 }
 
+InputFile::InputFile() = default;
+
 InputFile::InputFile(InputFile&& other) noexcept
 {
     *this = std::move(other);
@@ -120,6 +123,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept
         next_offset_ = other.next_offset_;
         skip_ = other.skip_;
         data_ = std::exchange(other.data_, nullptr);
+        window_ = std::move(other.window_);
         begin_ = std::exchange(other.begin_, 0);
         end_ = std::exchange(other.end_, 0);
         other.mapped_ = false;
@@ -134,6 +138,7 @@ InputFile::~InputFile()
 
 void InputFile::unmap()
 {
+    window_.reset();
     if (mapped_ && data_)
         sys::munmap(const_cast<std::uint8_t*>(data_), end_);
     if (mapped_)
@@ -158,8 +163,9 @@ bool InputFile::map_next()
         return refill();
     }
     data_ = static_cast<const std::uint8_t*>(window);
-    next_offset_ += static_cast<off_t>(length);
     end_ = length;
+    window_ = std::make_unique<cleanup::MappedWindow>(window, length, name_);
+    next_offset_ += static_cast<off_t>(length);
     begin_ = std::min(std::exchange(skip_, 0), end_); // a seek beyond the end finds nothing
     return true;
 }
@@ -337,6 +343,27 @@ void OutputFile::close()
     int fd = fd_.release();
     if (fd >= 0 && sys::close(fd) != 0)
         fail_errno("close", name_, errno);
+}
+
+void copy_bytes(int from, const std::string& from_shown, off_t start, std::optional<off_t> length, OutputFile& out)
+{
+    std::array<std::uint8_t, 64 * 1024> block;
+    for (off_t at = start; !length || at < start + *length;) {
+        const std::size_t want = length ? static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(block.size()), start + *length - at))
+                                        : block.size();
+        const ssize_t n = sys::pread(from, block.data(), want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail_errno("read", from_shown, errno);
+        if (n == 0) {
+            if (length)
+                fail_errno("read", from_shown, EIO); // the file ends before what was read of it
+            return;
+        }
+        out.write(Bytes(block).first(static_cast<std::size_t>(n)));
+        at += n;
+    }
 }
 
 } // namespace logfile

@@ -8,11 +8,16 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bytes.hpp"
 
 namespace logfile {
+
+namespace cleanup {
+class MappedWindow;
+}
 
 inline constexpr std::size_t file_buffer_size = 1024 * 1024;
 
@@ -48,7 +53,7 @@ private:
 
 class InputFile {
 public:
-    InputFile() = default;
+    InputFile();
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
     ~InputFile();
@@ -130,6 +135,7 @@ private:
     off_t next_offset_ = 0; // where the next window starts
     std::size_t skip_ = 0; // bytes of the next window before the offset sought
     const std::uint8_t* data_ = nullptr; // the window, or the buffer
+    std::unique_ptr<cleanup::MappedWindow> window_; // while one is mapped
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };
@@ -199,5 +205,9 @@ private:
     bool write_behind_ = false;
     off_t written_ = 0;
 };
+
+// Writes `length` bytes of the file open on `from` (shown as `from_shown`),
+// from `start` on, to `out`; or all of them to its end, without a length.
+void copy_bytes(int from, const std::string& from_shown, off_t start, std::optional<off_t> length, OutputFile& out);
 
 } // namespace logfile

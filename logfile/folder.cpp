@@ -145,25 +145,57 @@ void Folder::sync() const
         fail_errno("sync the folder", prefix_.empty() ? "." : prefix_, errno);
 }
 
+namespace {
+
+// The rule of locate(): the link `link` (as lstat gives it) that leads to
+// `target` (or nowhere).
+bool may_follow(const struct stat& link, const std::optional<struct stat>& target)
+{
+    const uid_t me = ::geteuid();
+    return link.st_uid == me || link.st_uid == 0 || (target && target->st_uid == link.st_uid);
+}
+
+std::optional<struct stat> followed(int dir, const std::string& file)
+{
+    struct stat st {};
+    if (sys::fstatat(dir, file.c_str(), &st, 0) != 0)
+        return std::nullopt;
+    return st;
+}
+
+// A file kind that is written into as a stream, never replaced.
+bool is_stream(mode_t mode)
+{
+    return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+} // namespace
+
 int locate(Folder folder, const std::string& file, Located& out)
 {
     out.folder = std::move(folder);
     out.file = file;
     out.shown = out.folder.shown(file);
     out.through_link = false;
+    out.target.reset();
     for (int hops = 0;; ++hops) {
         struct stat st {};
         if (sys::fstatat(out.folder.fd(), out.file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
             return 0;
         if (hops == 40)
             return ELOOP;
-        char target[PATH_MAX];
-        const ssize_t n = sys::readlinkat(out.folder.fd(), out.file.c_str(), target, sizeof target);
+        const std::optional<struct stat> target = followed(out.folder.fd(), out.file);
+        if (hops == 0)
+            out.target = target;
+        if (!may_follow(st, target))
+            refuse(out.shown + " is a link of another user; nothing was changed");
+        char text[PATH_MAX];
+        const ssize_t n = sys::readlinkat(out.folder.fd(), out.file.c_str(), text, sizeof text);
         if (n < 0)
             return errno;
-        if (static_cast<std::size_t>(n) == sizeof target)
+        if (static_cast<std::size_t>(n) == sizeof text)
             return ENAMETOOLONG;
-        const std::string to(target, static_cast<std::size_t>(n));
+        const std::string to(text, static_cast<std::size_t>(n));
         const auto [dir, name] = split_path(to);
         const std::string shown = shown_name(to.starts_with('/') ? "" : out.folder.prefix(), to);
         const std::string prefix = shown.substr(0, shown.size() - name.size());
@@ -175,6 +207,63 @@ int locate(Folder folder, const std::string& file, Located& out)
         out.shown = shown;
         out.through_link = true;
     }
+}
+
+OpenError open_input(const std::string& typed, InputFile& in, const std::string& shown)
+{
+    const auto [dir, file] = split_path(typed);
+    Folder folder;
+    if (int error = folder.open(std::string(dir), std::string(dir)))
+        return OpenError::of(error);
+    const std::string name = file.empty() ? "." : std::string(file);
+    // The links are looked at one by one; the kernel then follows them,
+    // where some (those of /proc/self/fd) have no path to walk.
+    Located where;
+    Folder start;
+    if (int error = start.reopen(folder))
+        return OpenError::of(error);
+    if (int error = locate(std::move(start), name, where))
+        return OpenError::of(error);
+    if (OpenError e = in.open(folder.fd(), name, shown, InputFile::Kind::any_stream))
+        return e;
+    // What was opened is what was looked at: a link put there meanwhile, or
+    // one that leads elsewhere now, was not looked at.
+    const std::optional<struct stat> expected = where.through_link ? where.target : folder.entry(name);
+    if (!expected || !same_file(*expected, in.status()))
+        refuse(shown + " changed while it was being opened; nothing was read");
+    return {};
+}
+
+int open_stream_output(const Folder& folder, const std::string& file, OpenError& error)
+{
+    error = {};
+    const std::optional<struct stat> target = followed(folder.fd(), file);
+    if (!target || !is_stream(target->st_mode))
+        return -1;
+    Located where;
+    Folder start;
+    if (int e = start.reopen(folder)) {
+        error = OpenError::of(e);
+        return -1;
+    }
+    if (int e = locate(std::move(start), file, where)) {
+        error = OpenError::of(e);
+        return -1;
+    }
+    const int fd = sys::openat(folder.fd(), file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = OpenError::of(errno);
+        return -1;
+    }
+    Descriptor opened(fd);
+    struct stat st {};
+    if (sys::fstat(fd, &st) != 0) {
+        error = OpenError::of(errno);
+        return -1;
+    }
+    if (!same_file(st, *target) || !is_stream(st.st_mode))
+        refuse(folder.shown(file) + " changed while it was being opened; nothing was written");
+    return opened.release();
 }
 
 } // namespace logfile

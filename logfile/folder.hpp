@@ -85,12 +85,31 @@ struct Located {
     std::string file;
     std::string shown;
     bool through_link = false;
+    // What the name led to when the first link was followed, for a check
+    // that a later open of the name through the kernel finds the same.
+    std::optional<struct stat> target;
 };
 
 // Follows `file` in `folder` link by link. Returns 0 or the errno of a step
 // that failed (ELOOP after too many links); a name that leads nowhere is
-// left for the open to report.
+// left for the open to report. A link is followed only when it belongs to
+// the user running the program, to root (the system's own, as /dev/stdin),
+// or to the owner of the file it leads to: one that another user planted to
+// lead a run to somebody else's file throws the refusal "NAME is a link of
+// another user; nothing was changed".
 int locate(Folder folder, const std::string& file, Located& out);
+
+// Opens the file `typed` names for reading, as a program that only reads
+// takes it: any stream, links followed by the rule of locate(), the file
+// opened the one the links led to. `shown` is its name in the lines.
+OpenError open_input(const std::string& typed, InputFile& in, const std::string& shown);
+
+// Opens for writing the device, FIFO or socket that the entry `file`
+// leads to (by the rule of locate()), which an output is written into and
+// never replaced: the descriptor, or -1 when the entry is none of these
+// (a file, a folder, or nothing: the output is made as a new file then).
+// Any other failure to open it is returned in `error`.
+int open_stream_output(const Folder& folder, const std::string& file, OpenError& error);
 
 // True when the two are one file: the same device and inode.
 inline bool same_file(const struct stat& a, const struct stat& b)

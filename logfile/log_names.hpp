@@ -46,6 +46,10 @@ struct LogFileNames {
     std::string new_file;
     std::string old_file;
     bool numbered_backup = false; // old_file is NAME.OLD.~N~, which must be new
+    // NAME.OLD (this name) holds a log of the other version than the log's:
+    // kept, and the run's backup numbered instead.
+    std::string kept_backup;
+    unsigned kept_backup_version = 0;
 
     std::string log_name() const { return shown(log_file); }
     std::string new_name() const { return shown(new_file); }

@@ -4,10 +4,11 @@
 
 #include <cerrno>
 
+#include "any_log.hpp"
 #include "console.hpp"
+#include "log_replacement.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
-#include "new_file.hpp"
 #include "sys.hpp"
 
 namespace logfile {
@@ -45,20 +46,6 @@ std::string in_use(const std::string& shown)
 
 namespace {
 
-// Another log in the log's folder whose name is `base` with ".BIN" in any
-// letter case: its new and backup names are the log's, since each is
-// matched regardless of case. Its name as shown, or nothing.
-std::optional<std::string> other_log_of_the_names(const OpenedLog& log, const std::string& base)
-{
-    const Folder& folder = log.where.folder;
-    for (const std::string& name : folder.names_like(base + ".BIN")) {
-        const std::optional<struct stat> st = folder.target(name);
-        if (st && !same_file(*st, log.file.status()))
-            return folder.shown(name);
-    }
-    return std::nullopt;
-}
-
 std::string base_of(const OpenedLog& log, const std::string& typed_base)
 {
     return std::string(split_path(log.where.through_link ? log_base_name(log.where.file, false) : typed_base).file);
@@ -66,8 +53,18 @@ std::string base_of(const OpenedLog& log, const std::string& typed_base)
 
 } // namespace
 
+std::optional<std::string> other_log_named(const Folder& folder, const std::string& base, const struct stat& log)
+{
+    for (const std::string& name : folder.names_like(base + ".BIN")) {
+        const std::optional<struct stat> st = folder.target(name);
+        if (st && !same_file(*st, log))
+            return folder.shown(name);
+    }
+    return std::nullopt;
+}
+
 LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
-                          std::string_view old_extension, BackupControl backup)
+                          std::string_view old_extension, BackupControl backup, int log_version)
 {
     // A log named through a link is rewritten where it lies, as if the user
     // had named that file: the new log and the backup go beside it and are
@@ -75,9 +72,23 @@ LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, s
     const std::string base = base_of(log, typed_base);
     const Folder& folder = log.where.folder;
     const std::string simple = folder.match_letter_case(base + std::string(old_extension));
-    const std::string old_file = backup_name(folder, simple, backup);
-    return {folder.prefix(), log.where.file, folder.match_letter_case(base + std::string(new_extension)), old_file,
-            old_file != simple};
+    std::string old_file = backup_name(folder, simple, backup);
+    unsigned kept = 0;
+    // Another program's backup of the log as it was in the other version
+    // (lift's, where sink or ownpurge now run) may be its only copy.
+    if (old_file == simple) {
+        if (const std::optional<int> version = log_version_of(folder, simple); version && *version != log_version) {
+            kept = static_cast<unsigned>(*version);
+            old_file = backup_name(folder, simple, BackupControl::numbered);
+        }
+    }
+    LogFileNames names{folder.prefix(), log.where.file, folder.match_letter_case(base + std::string(new_extension)),
+                       old_file, old_file != simple};
+    if (kept != 0) {
+        names.kept_backup = simple;
+        names.kept_backup_version = kept;
+    }
+    return names;
 }
 
 bool take_for_replacement(const OpenedLog& log, const LogFileNames& names)
@@ -92,12 +103,18 @@ bool take_for_replacement(const OpenedLog& log, const LogFileNames& names)
         console::print(Stream::err, "%s\n", in_use(names.log_name()).c_str());
         return false;
     }
-    if (std::optional<std::string> other = other_log_of_the_names(log, log_base_name(names.log_file, false))) {
+    const Folder& folder = log.where.folder;
+    if (std::optional<std::string> other =
+            other_log_named(folder, log_base_name(names.log_file, false), log.file.status())) {
+        const std::string backup = names.kept_backup.empty() ? names.old_file : names.kept_backup;
         console::print(Stream::err, "%s: its backup name %s belongs to the log %s; nothing was changed\n",
-                       names.log_name().c_str(), names.old_name().c_str(), other->c_str());
+                       names.log_name().c_str(), folder.shown(backup).c_str(), other->c_str());
         return false;
     }
-    check_backup_name(log.where.folder, names.old_file, log.file.status());
+    check_backup_name(folder, names.old_file, log.file.status());
+    if (!names.kept_backup.empty())
+        console::print(Stream::err, "%s holds a version %u log; this run's backup is %s\n",
+                       folder.shown(names.kept_backup).c_str(), names.kept_backup_version, names.old_name().c_str());
     return true;
 }
 

@@ -40,9 +40,17 @@ std::string in_use(const std::string& shown);
 // The names of the log's new file and backup, made of the base name as typed
 // (or, for a log named through a link, of the file's own base) with the
 // extensions, matched regardless of letter case in the log's folder; the
-// backup's name as `backup` chooses it.
+// backup's name as `backup` chooses it. A backup that is a log of the
+// other version than `log_version` (the log's) is kept: the run's backup
+// then takes the next numbered name.
 LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
-                          std::string_view old_extension, BackupControl backup);
+                          std::string_view old_extension, BackupControl backup, int log_version);
+
+// Another log in `folder` whose name is `base` with ".BIN" in any letter
+// case (not `log` itself): the names made of the base (its backup, its
+// report) are its too, since each is matched regardless of case. Its name
+// as shown, or nothing.
+std::optional<std::string> other_log_named(const Folder& folder, const std::string& base, const struct stat& log);
 
 // Takes the log for a run that replaces it: the log is locked, and its new
 // and backup names are its own. False, with the line that says why printed,

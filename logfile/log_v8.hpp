@@ -198,8 +198,9 @@ inline void write_record_v8(OutputFile& out, const QsoRecordV8& record)
     out.write(record);
 }
 
-// True when the block starts its bytes 32 to 35 with "ZQ 8". Takes any block
-// of at least 36 bytes, so that the same test applies to a version 7 header.
+// True when the block starts its bytes 32 to 35 with "ZQ 8". Takes any block,
+// so that the same test applies to a version 7 header or any file's start;
+// one shorter than 36 bytes fails it.
 bool is_version8(Bytes header);
 
 } // namespace logfile

@@ -17,10 +17,6 @@
 
 namespace logfile {
 
-namespace {
-
-// A name of the run's own for a file whose second name would be too long
-// for its folder: short, and unlikely to be any other file's.
 std::string unique_name()
 {
     constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -40,6 +36,8 @@ std::string unique_name()
     return name;
 }
 
+namespace {
+
 // A failure on the way that does not stop the run, said in its line.
 void say_failed(const std::string& what, const std::string& shown, int error)
 {
@@ -48,7 +46,45 @@ void say_failed(const std::string& what, const std::string& shown, int error)
     console::note_failure();
 }
 
-// Removes the entry `name` if it still is `file`; a failure is said.
+} // namespace
+
+void say_failed_after(const std::string& what, const std::string& step, const std::string& reason)
+{
+    console::print(console::Stream::err, "%s, but could not %s: %s\n", what.c_str(), step.c_str(), reason.c_str());
+    console::note_failure();
+}
+
+void remove_after(const std::string& what, const Folder& dir, const std::string& name, const struct stat& file)
+{
+    struct stat st {};
+    if (sys::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            say_failed_after(what, "remove " + dir.shown(name), std::strerror(errno));
+        return;
+    }
+    if (same_file(st, file) && sys::unlinkat(dir.fd(), name.c_str(), 0) != 0 && errno != ENOENT)
+        say_failed_after(what, "remove " + dir.shown(name), std::strerror(errno));
+}
+
+void sync_after(const std::string& what, const Folder& dir)
+{
+    try {
+        dir.sync();
+    } catch (const LogError& e) {
+        say_failed_after(what, "sync the folder " + (dir.prefix().empty() ? std::string(".") : dir.prefix()),
+                         std::strerror(e.error() ? e.error() : EIO));
+    }
+}
+
+void close_after(const std::string& what, InputFile& in)
+{
+    try {
+        in.close();
+    } catch (const LogError& e) {
+        say_failed_after(what, "close " + in.name(), std::strerror(e.error() ? e.error() : EIO));
+    }
+}
+
 void remove_if_still(const Folder& folder, const std::string& name, const struct stat& file)
 {
     struct stat st {};
@@ -61,31 +97,17 @@ void remove_if_still(const Folder& folder, const std::string& name, const struct
         say_failed("remove", folder.shown(name), errno);
 }
 
-// True for the errors of a file system, or a rule of the system, that lets
-// no hard link be made here.
 bool no_link_here(int error)
 {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV;
 }
 
-} // namespace
-
-void refuse_changed(const std::string& shown)
+void refuse_foreign_second_name(const Folder& folder, const std::string& name, const struct stat& st)
 {
-    refuse(shown + " changed while it was being read; nothing was replaced");
-}
-
-struct stat unchanged_log(const InputFile& log, const Folder& folder, const std::string& file)
-{
-    struct stat now {};
-    if (sys::fstat(log.fd(), &now) != 0)
-        fail_errno("examine", log.name(), errno);
-    const struct stat& then = log.status();
-    const std::optional<struct stat> named = folder.entry(file);
-    if (!same_file(now, then) || now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != then.st_mtim.tv_nsec || !named || !same_file(*named, now))
-        refuse_changed(log.name());
-    return now;
+    if (S_ISLNK(st.st_mode))
+        refuse(folder.shown(name) + " is a symbolic link, not a file of this program; remove it");
+    if (!S_ISREG(st.st_mode))
+        refuse(folder.shown(name) + " is not a file of this program; remove it");
 }
 
 NewFile::~NewFile()
@@ -103,6 +125,8 @@ OpenError NewFile::create(const Folder& folder, const std::string& target, const
     const std::optional<struct stat> earlier = folder.entry(target);
     if (earlier && S_ISDIR(earlier->st_mode))
         return OpenError::of(EISDIR); // nothing can take a folder's place
+    if (earlier && !is_file_or_link(earlier->st_mode))
+        return {OpenError::Why::not_regular_file};
     const bool fits = name.size() <= folder.name_max();
     for (int tries = 0; tries < 100; ++tries) {
         const std::string tried = fits ? name : unique_name();
@@ -118,6 +142,8 @@ OpenError NewFile::create(const Folder& folder, const std::string& target, const
             const std::optional<struct stat> there = folder.entry(tried);
             if (there && S_ISDIR(there->st_mode))
                 return OpenError::of(EISDIR);
+            if (there && !is_file_or_link(there->st_mode))
+                return {OpenError::Why::not_regular_file};
             if (there && sys::unlinkat(folder.fd(), tried.c_str(), 0) != 0 && errno != ENOENT)
                 return OpenError::of(errno);
             continue;
@@ -163,34 +189,41 @@ void NewFile::check_still_there() const
         refuse(folder_->shown(name_) + " changed while it was being written; nothing was replaced");
 }
 
-void NewFile::placed()
+std::optional<std::string> NewFile::placed()
 {
     removal_.reset();
-    // Synced and in place: a failing close changes nothing of that, and
-    // is said.
+    // Synced and in place: a failing close changes nothing of that.
     try {
         file_.close();
     } catch (const LogError& e) {
-        console::print(console::Stream::err, "%s\n", e.what());
-        console::note_failure();
+        return std::strerror(e.error() ? e.error() : EIO);
     }
+    return std::nullopt;
 }
 
-void check_backup_name(const Folder& folder, const std::string& backup, const struct stat& log)
+std::unique_ptr<NewFile> copy_of(const Folder& folder, const std::string& target, const std::string& name, int from,
+                                 const std::string& from_shown, const struct stat& like)
 {
-    const std::optional<struct stat> earlier = folder.entry(backup);
-    if (earlier && S_ISDIR(earlier->st_mode))
-        fail_errno("remove", folder.shown(backup), EISDIR);
-    refuse_interrupted_backup(folder, backup, log);
+    auto copy = std::make_unique<NewFile>();
+    if (OpenError e = copy->create(folder, target, name))
+        fail("cannot create " + folder.shown(name) + ": " + e.reason());
+    copy_bytes(from, from_shown, 0, std::nullopt, copy->file());
+    copy->finish(&like, like.st_mode & 07777);
+    return copy;
 }
 
-void refuse_interrupted_backup(const Folder& folder, const std::string& backup, const struct stat& log)
+namespace {
+
+// The names of the placed files, for the line of a failure after them.
+std::string placed_names(std::span<Placement> placements)
 {
-    const std::string second = beside(backup, ".new");
-    const std::optional<struct stat> st = folder.entry(second);
-    if (st && !same_file(*st, log))
-        refuse(folder.shown(second) + " is the log as it was before an interrupted run; rename it to " +
-               folder.shown(backup) + " or move it away");
+    std::string names;
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == placements.size() ? " and " : ", ";
+        names += placements[i].file->folder().shown(placements[i].file->target());
+    }
+    return names + (placements.size() == 1 ? " was" : " were") + " put in place";
 }
 
 // One run of put_in_place, with what it has done so far, to undo.
@@ -201,7 +234,7 @@ public:
     {
     }
 
-    void run()
+    std::string run()
     {
         try {
             for (std::size_t i = 0; i < placements_.size(); ++i)
@@ -214,37 +247,40 @@ public:
                 else
                     rename(f.folder(), f.name(), f.target());
                 ++placed_;
-                f.placed();
-            }
-            for (std::size_t i = 0; i < placements_.size(); ++i) {
-                if (!placements_[i].backup.empty() && kept_[i].kept)
-                    keep_as_backup(i);
             }
         } catch (...) {
             undo();
             throw;
         }
-        // Every file has its place: the earlier ones that go, go.
+        // Every file has its place: what is left to do cannot undo that.
+        const std::string done = placed_names(placements_);
+        for (Placement& p : placements_) {
+            if (std::optional<std::string> reason = p.file->placed())
+                say_failed_after(done, "close " + p.file->folder().shown(p.file->target()), *reason);
+        }
         for (std::size_t i = 0; i < placements_.size(); ++i) {
-            if (placements_[i].backup.empty() && kept_[i].kept && !kept_[i].copy)
-                remove_if_still(folder(i), kept_[i].name, kept_[i].status);
+            if (std::optional<SecondName>& second = kept_[i].second) {
+                remove_after(done, folder(i), second->name, second->status);
+                if (second->copy)
+                    second->copy->forget();
+            }
         }
         for (const Leftover& l : leftovers_)
-            remove_if_still(*l.folder, l.name, l.status);
+            remove_after(done, *l.folder, l.name, l.status);
         for (std::size_t i = 0; i < placements_.size(); ++i) {
             if (i == 0 || &folder(i) != &folder(i - 1))
-                folder(i).sync();
+                sync_after(done, folder(i));
         }
+        return done;
     }
 
 private:
     // The earlier file of a target, under a second name while the new
     // files take their places.
     struct Kept {
-        bool kept = false;
-        std::string name;
         struct stat status {};
-        std::unique_ptr<NewFile> copy; // where the file system gives no links
+        bool had_earlier = false;
+        std::optional<SecondName> second;
     };
 
     void keep_earlier(std::size_t i)
@@ -253,50 +289,40 @@ private:
         const Placement& p = placements_[i];
         const std::string& target = p.file->target();
         const std::optional<struct stat> earlier = dir.entry(target);
-        if (p.earlier && (!earlier || !same_file(*earlier, *p.earlier)))
-            refuse_changed(dir.shown(target));
         if (p.must_be_new && earlier)
             refuse(dir.shown(target) + " was made by another program meanwhile; nothing was replaced");
-        // A single file whose earlier one goes needs nothing to undo.
-        if (!earlier || (p.backup.empty() && placements_.size() == 1))
-            return;
         Kept& k = kept_[i];
+        k.had_earlier = earlier.has_value();
+        // A single file whose earlier one goes needs nothing to undo.
+        if (!earlier || placements_.size() == 1)
+            return;
         k.status = *earlier;
-        const std::string wanted = p.backup.empty() ? beside(target, ".was") : beside(p.backup, ".new");
+        const std::string wanted = beside(target, ".was");
         const bool fits = wanted.size() <= dir.name_max();
         for (int tries = 0; tries < 100; ++tries) {
             const std::string name = fits && tries == 0 ? wanted : unique_name();
             if (sys::linkat(dir.fd(), target.c_str(), dir.fd(), name.c_str(), 0) == 0) {
-                k.kept = true;
-                k.name = name;
+                k.second = SecondName{name, *earlier, nullptr};
                 const std::optional<struct stat> st = dir.entry(name);
                 if (!st || !same_file(*st, *earlier)) {
                     // The target was changed between the look and the link:
                     // the link is this run's own, to whatever came there.
-                    k.kept = false;
+                    k.second.reset();
                     if (sys::unlinkat(dir.fd(), name.c_str(), 0) != 0)
                         say_failed("remove", dir.shown(name), errno);
-                    refuse_changed(dir.shown(target));
+                    refuse(dir.shown(target) + " changed while it was being replaced; nothing was replaced");
                 }
                 return;
             }
             const int error = errno;
             if (error == EEXIST && tries == 0 && fits) {
-                const std::optional<struct stat> there = dir.entry(name);
-                if (p.backup.empty()) {
-                    // A band log kept aside by an interrupted run: made again
-                    // from the log, it goes once the new files are in place.
-                    if (there)
-                        leftovers_.push_back({&dir, name, *there});
-                    continue;
+                // A file kept aside by an interrupted run: made again from
+                // the log, it goes once the new files are in place.
+                if (const std::optional<struct stat> there = dir.entry(name)) {
+                    refuse_foreign_second_name(dir, name, *there);
+                    leftovers_.push_back({&dir, name, *there});
                 }
-                if (there && same_file(*there, *earlier)) {
-                    k.kept = true; // the log's own second name, left by an interrupted run
-                    k.name = name;
-                    return;
-                }
-                refuse_interrupted_backup(dir, p.backup, *earlier);
-                refuse_changed(dir.shown(name));
+                continue;
             }
             if (error == EEXIST)
                 continue;
@@ -309,8 +335,6 @@ private:
         fail_errno("keep " + dir.shown(target) + " as", dir.shown(wanted), EEXIST);
     }
 
-    // The earlier file's bytes in a new file of their own, synced, with its
-    // owner and permission bits.
     void copy_earlier(std::size_t i, const std::string& name)
     {
         const Folder& dir = folder(i);
@@ -320,39 +344,10 @@ private:
         if (OpenError e = in.open(dir.fd(), target, dir.shown(target)))
             fail("cannot read " + dir.shown(target) + " to keep it: " + e.reason());
         if (!same_file(in.status(), k.status))
-            refuse_changed(dir.shown(target));
-        auto copy = std::make_unique<NewFile>();
-        if (OpenError e = copy->create(dir, target, name))
-            fail("cannot create " + dir.shown(name) + ": " + e.reason());
-        std::array<std::uint8_t, 64 * 1024> block;
-        for (std::size_t n; (n = in.read(block)) > 0;)
-            copy->file().write(Bytes(block).first(n));
-        copy->finish(&k.status, k.status.st_mode & 07777);
+            refuse(dir.shown(target) + " changed while it was being replaced; nothing was replaced");
+        std::unique_ptr<NewFile> copy = copy_of(dir, target, name, in.fd(), in.name(), k.status);
         in.close();
-        k.kept = true;
-        k.name = copy->name();
-        k.status = copy->status_;
-        k.copy = std::move(copy);
-    }
-
-    void keep_as_backup(std::size_t i)
-    {
-        const Folder& dir = folder(i);
-        Kept& k = kept_[i];
-        const std::string& backup = placements_[i].backup;
-        const std::optional<struct stat> st = dir.entry(k.name);
-        if (!st || !same_file(*st, k.status))
-            refuse_changed(dir.shown(k.name));
-        if (placements_[i].backup_must_be_new)
-            rename_to_new(dir, k.name, backup);
-        else
-            rename(dir, k.name, backup);
-        if (k.copy)
-            k.copy->forget();
-        // A rename between two names of one file does nothing: the backup
-        // was another name of the log already, and the second name stays.
-        remove_if_still(dir, k.name, k.status);
-        k.kept = false;
+        k.second = SecondName{copy->name(), copy->status(), std::move(copy)};
     }
 
     // A rename that refuses a target that is there.
@@ -378,20 +373,35 @@ private:
     }
 
     // Every target back to its earlier file, as far as that can be done;
-    // what cannot is said.
+    // what cannot is said. A name is only put back over a file this run
+    // placed, from one that is still the earlier file.
     void undo()
     {
         for (std::size_t j = placed_; j-- > 0;) {
             const Folder& dir = folder(j);
-            const std::string& target = placements_[j].file->target();
+            NewFile& f = *placements_[j].file;
+            const std::string& target = f.target();
             Kept& k = kept_[j];
-            if (k.kept) {
-                if (sys::renameat(dir.fd(), k.name.c_str(), dir.fd(), target.c_str()) != 0)
-                    say_failed("put back " + dir.shown(target) + " from", dir.shown(k.name), errno);
-                else if (k.copy)
-                    k.copy->forget();
-                k.kept = false;
-            } else if (!had_earlier(j)) {
+            const std::optional<struct stat> now = dir.entry(target);
+            if (!now || !same_file(*now, f.status())) {
+                console::print(console::Stream::err, "%s: %s is no longer the file this run put there; left as it is\n",
+                               program_name(), dir.shown(target).c_str());
+                console::note_failure();
+                continue;
+            }
+            if (k.second) {
+                const std::optional<struct stat> second = dir.entry(k.second->name);
+                if (!second || !same_file(*second, k.second->status)) {
+                    console::print(console::Stream::err, "%s: cannot put back %s: %s is no longer its earlier file\n",
+                                   program_name(), dir.shown(target).c_str(), dir.shown(k.second->name).c_str());
+                    console::note_failure();
+                } else if (sys::renameat(dir.fd(), k.second->name.c_str(), dir.fd(), target.c_str()) != 0) {
+                    say_failed("put back " + dir.shown(target) + " from", dir.shown(k.second->name), errno);
+                } else if (k.second->copy) {
+                    k.second->copy->forget();
+                }
+                k.second.reset();
+            } else if (!k.had_earlier) {
                 if (sys::unlinkat(dir.fd(), target.c_str(), 0) != 0)
                     say_failed("remove", dir.shown(target), errno);
             }
@@ -399,17 +409,11 @@ private:
         placed_ = 0;
         for (std::size_t i = 0; i < kept_.size(); ++i) {
             Kept& k = kept_[i];
-            if (k.kept && !k.copy)
-                remove_if_still(folder(i), k.name, k.status);
-            k.kept = false;
-            k.copy.reset(); // a copy goes with its object
+            if (k.second && !k.second->copy)
+                remove_if_still(folder(i), k.second->name, k.second->status);
+            k.second.reset(); // a copy goes with its object
         }
         leftovers_.clear();
-    }
-
-    bool had_earlier(std::size_t j) const
-    {
-        return kept_[j].status.st_ino != 0 || kept_[j].status.st_dev != 0;
     }
 
     // A band log kept aside by an interrupted run, to go at the end.
@@ -427,12 +431,14 @@ private:
     std::vector<Leftover> leftovers_;
 };
 
-void put_in_place(std::span<Placement> placements)
+} // namespace
+
+std::string put_in_place(std::span<Placement> placements)
 {
     if (placements.empty())
-        return;
+        return "";
     cleanup::Deferred deferred;
-    Placing(placements).run();
+    return Placing(placements).run();
 }
 
 namespace {

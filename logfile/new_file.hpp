@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,14 @@ inline std::string beside(const std::string& target, std::string_view suffix)
     return target + std::string(suffix);
 }
 
+// A name a run writes may hold only what the run itself could have left
+// there (a file, or a link, which is replaced and never followed): a
+// device, a FIFO or a socket is none of the run's, and is refused.
+inline bool is_file_or_link(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISLNK(mode);
+}
+
 class NewFile {
 public:
     NewFile() = default;
@@ -39,7 +48,8 @@ public:
     // than the folder takes. It is created exclusively, so that no link can
     // lead it to another file. What an earlier run left at `name` (a new
     // file that never took its place, or a link) is removed first; a
-    // directory there, or at the target, fails with EISDIR.
+    // directory there, or at the target, fails with EISDIR, and a device,
+    // FIFO or socket as not a regular file.
     OpenError create(const Folder& folder, const std::string& target, const std::string& name);
 
     OutputFile& file() { return file_; }
@@ -47,22 +57,24 @@ public:
     const std::string& target() const { return target_; }
     // Its own name, until it has its place.
     const std::string& name() const { return name_; }
+    // The file as it was made.
+    const struct stat& status() const { return status_; }
 
     // Gives the file the owner and group of `owner_of` when asked (as far as
     // this process may), and the permission bits `mode`; then writes it out
     // and syncs it. It is closed once it has its place.
     void finish(const struct stat* owner_of, mode_t mode);
 
-private:
-    friend class Placing;
     // Throws the refusal when the name no longer leads to this file.
     void check_still_there() const;
-    // Renamed to its target: nothing is left to remove, and it is closed.
-    void placed();
+    // Renamed to its target: nothing is left to remove. Its descriptor is
+    // closed; a failure to close is returned, as the system's reason.
+    std::optional<std::string> placed();
     // Renamed elsewhere, already synced: nothing is left to remove; its
     // descriptor goes.
     void forget();
 
+private:
     const Folder* folder_ = nullptr;
     std::string target_;
     std::string name_;
@@ -74,48 +86,67 @@ private:
 // A finished new file and the name it takes.
 struct Placement {
     NewFile* file;
-    // The name the earlier file keeps once the new one has its place (the
-    // log's backup), or empty: the earlier file goes.
-    std::string backup = {};
-    // The file the target must still be (the log as the run read it), or
-    // nothing: whatever is there is replaced.
-    const struct stat* earlier = nullptr;
     // The target must not be there at all: a file that another program made
     // there meanwhile stays, and the sequence is refused.
     bool must_be_new = false;
-    // The same for the backup (a numbered one, which nothing replaces).
-    bool backup_must_be_new = false;
 };
 
 // Puts the new files in the places of their targets, each in its own
 // folder: all of them, or none. Until the last one has its place each
 // earlier file keeps a second name (a hard link, or a synced copy where the
 // folder's file system cannot link it), which a failure puts back; so at
-// every moment each target is its earlier file or its new one, and a backup
-// is never without its file. The stopping signals wait until the sequence
-// is done. Then the folders are synced. A name that no longer leads to the
-// file the run made or read refuses the whole sequence, as does a second
-// name left by an interrupted run that may be the only copy of an earlier
-// log.
-void put_in_place(std::span<Placement> placements);
+// every moment each target is its earlier file or its new one. The signals
+// wait until the sequence is done. Then the folders are synced; a failure
+// from there on is said as such ("NAME was put in place, but ..."), and the
+// run ends with exit status 1. A name that no longer leads to the file the
+// run made refuses the whole sequence. Returns how such a line begins, for
+// the steps of the caller's that follow.
+std::string put_in_place(std::span<Placement> placements);
 
-// Refuses, before anything is made, a second name of the backup `backup`
-// left by an interrupted run that is not the log `log` itself: it may hold
-// the only copy of the log as it was before that run.
-void refuse_interrupted_backup(const Folder& folder, const std::string& backup, const struct stat& log);
-// The same, and fails for a folder at the backup's name, which no backup
-// can replace.
-void check_backup_name(const Folder& folder, const std::string& backup, const struct stat& log);
+// A name that a file of the run's own goes by while the run works, left by
+// an interrupted run, that holds something no run of these programs makes
+// there: refused with the line that says what it is.
+void refuse_foreign_second_name(const Folder& folder, const std::string& name, const struct stat& st);
 
-// The refusal of a run whose log, or a file it made, is no longer what a
-// name leads to: "NAME changed while it was being read; nothing was
-// replaced".
-[[noreturn]] void refuse_changed(const std::string& shown);
+// A step that failed once the files had their places: the line that says
+// so, "WHAT, but could not STEP: reason", on standard error, and the run
+// ends with exit status 1.
+void say_failed_after(const std::string& what, const std::string& step, const std::string& reason);
 
-// The log as it is now, after the run has read it: refused when another
-// process has written to it (its size or modification time differ from
-// when it was opened), or when its name in its folder leads elsewhere.
-struct stat unchanged_log(const InputFile& log, const Folder& folder, const std::string& file);
+// The steps that follow once the files have their places, each said as
+// above when it fails: the removal of `name` if it still is `file`, and
+// the folder's sync.
+void remove_after(const std::string& what, const Folder& folder, const std::string& name, const struct stat& file);
+void sync_after(const std::string& what, const Folder& folder);
+// And the close of a file the run read.
+void close_after(const std::string& what, InputFile& in);
+
+// The second name of a file a run keeps: a hard link to it, or where the
+// file system gives none, a synced copy of it (which goes with the object
+// unless it is kept).
+struct SecondName {
+    std::string name;
+    struct stat status {};
+    std::unique_ptr<NewFile> copy;
+};
+
+// Whether a failed link() tells of a file system, or a rule of the system,
+// that lets no hard link be made here.
+bool no_link_here(int error);
+
+// A copy of the file open on `from` (all of it, from its first byte) as a
+// new file `name` beside `target` in `folder`, synced, with the owner and
+// permission bits of `like`.
+std::unique_ptr<NewFile> copy_of(const Folder& folder, const std::string& target, const std::string& name, int from,
+                                 const std::string& from_shown, const struct stat& like);
+
+// A name of the run's own for a file whose second name would be too long
+// for its folder: short, and unlikely to be any other file's.
+std::string unique_name();
+
+// Removes the entry `name` if it still is `file`; a failure is said, and
+// the run ends with exit status 1.
+void remove_if_still(const Folder& folder, const std::string& name, const struct stat& file);
 
 // The permission bits that a new file made from `log` gets, as `cp` gives
 // them: the log's, less the umask.

@@ -1,12 +1,15 @@
 #include "rewrite_frame.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "decimal.hpp"
 #include "files.hpp"
+#include "log_error.hpp"
 #include "log_open.hpp"
+#include "log_replacement.hpp"
 #include "log_v8.hpp"
 #include "new_file.hpp"
 #include "record_runs.hpp"
@@ -46,6 +49,21 @@ void banner(const RewriteVariant& variant, BannerPlace place)
 }
 
 } // namespace
+
+void NewRecords::differ()
+{
+    same_ = false;
+    out_ = &start_(kept_);
+}
+
+bool NewRecords::finish(std::uint64_t records, bool fragment)
+{
+    if (same_ && (records != kept_ || fragment))
+        differ();
+    if (out_)
+        write_runs();
+    return out_ != nullptr;
+}
 
 void NewRecords::end_run()
 {
@@ -90,8 +108,9 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     InputFile& in = log.file;
 
     const Folder& folder = log.where.folder;
+    const int version = variant.input_header_size == header_v8_size ? 8 : 7;
     const LogFileNames names =
-        names_beside(log, typed_base, variant.new_extension, variant.old_extension, choices.backup);
+        names_beside(log, typed_base, variant.new_extension, variant.old_extension, choices.backup, version);
     if (choices.dry_run && !lock_log(log)) {
         console::print(Stream::err, "%s\n", in_use(names.log_name()).c_str());
         return Outcome::failed;
@@ -102,39 +121,48 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     // A log that a step refuses leaves the folder as it was: the header is
     // judged before anything is made.
     std::array<std::uint8_t, max_block_size> header{};
-    in.read(MutableBytes(header).first(variant.input_header_size));
-    std::optional<Bytes> new_header = steps.header_step(Bytes(header).first(variant.input_header_size), names);
+    const std::size_t header_read = in.read(MutableBytes(header).first(variant.input_header_size));
+    const Bytes old_header = Bytes(header).first(variant.input_header_size);
+    std::optional<Bytes> new_header = steps.header_step(old_header, header_read, names);
     if (!new_header)
         return Outcome::failed;
 
+    // The new log is made once it differs from the log: a run that would
+    // change nothing makes nothing.
     NewFile out;
-    if (!choices.dry_run) {
-        if (OpenError e = out.create(folder, names.log_file, names.new_file)) {
-            say(Stream::err, variant.output_open_failure, names.new_name());
-            console::say_reason(Stream::err, names.new_name(), e);
-            return Outcome::failed;
-        }
+    auto start = [&](std::uint64_t kept) -> OutputFile& {
+        if (OpenError e = out.create(folder, names.log_file, names.new_file))
+            refuse(std::string(variant.output_open_failure.before) + names.new_name() +
+                   variant.output_open_failure.after + console::reason_line(names.new_name(), e));
         out.file().write(*new_header);
-    }
+        copy_bytes(in.fd(), in.name(), static_cast<off_t>(variant.input_header_size),
+                   static_cast<off_t>(kept * variant.input_record_size), out.file());
+        return out.file();
+    };
+    NewRecords new_records(choices.dry_run ? NewRecords::Start() : NewRecords::Start(start));
+    // A header cut short is made whole in the new log.
+    if (!choices.dry_run && (header_read < old_header.size() || !std::ranges::equal(*new_header, old_header)))
+        new_records.differ();
 
     // The progress line comes before the 100th record and shows it, or
     // before the first and shows the records before it.
     const bool count_first = variant.progress_count == ProgressCount::records_including_this_one;
     RecordRuns runs(in, variant.input_record_size, 0, count_first ? console::progress_interval : 1);
-    NewRecords new_records(choices.dry_run ? nullptr : &out.file());
     while (runs.next()) {
         if (runs.progress_due())
             console::progress(counted(variant.progress, runs.before() + (count_first ? 1 : 0)));
-        new_records.records_from(runs.in_read_buffer());
+        new_records.records_from(runs.records().data(), runs.before(), runs.in_read_buffer());
         steps.records_step(runs.records(), new_records);
         if (runs.last_of_buffer())
             new_records.write_runs(); // the next read moves the buffer on
     }
     const std::uint64_t count = runs.records_read();
     const std::size_t fragment = runs.fragment();
+    const bool changed = new_records.finish(count, fragment != 0);
 
-    // The new log is complete and on the disk before any line claims success.
-    if (!choices.dry_run)
+    // The new log is complete and on the disk before the lines that end the
+    // run; those that tell of the replacement follow it.
+    if (changed)
         out.file().sync();
     if (fragment != 0)
         console::say_fragment(fragment);
@@ -143,19 +171,22 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
     console::check_standard_output();
     if (choices.dry_run)
         return Outcome::completed;
+    if (!changed) {
+        steps.end_step(names, false);
+        return Outcome::completed;
+    }
 
     // The log stays open, and so locked, until the new one has its place;
     // the new one gets its owner and permission bits.
     const struct stat now = unchanged_log(in, folder, names.log_file);
     out.finish(&now, now.st_mode & 07777);
-    Placement placement{&out, names.old_file, &now, false, names.numbered_backup};
-    put_in_place(std::span(&placement, 1));
-    in.close();
+    replace_log({out, in, now, names.old_file, names.numbered_backup});
 
     if (variant.report_replacement) {
         console::print(Stream::err, "Modified file in %s\n", names.log_name().c_str());
         console::print(Stream::err, "Original file in %s\n", names.old_name().c_str());
     }
+    steps.end_step(names, true);
     return Outcome::completed;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,14 +62,27 @@ struct RewriteVariant {
 // it was read goes out from where it lies: the runs of them between two
 // dropped records are written many in one call, before the read buffer
 // moves on. A record the step builds is copied into the write buffer.
+//
+// While every record is kept, in order, the new log is the log itself and
+// nothing is written: it is made (by `start`, which writes its header and
+// the records kept so far) once it turns out to differ.
 class NewRecords {
 public:
-    // `out` nullptr: a dry run, whose records go nowhere.
-    explicit NewRecords(OutputFile* out) : out_(out) {}
+    // `start` nullptr: a dry run, whose records go nowhere.
+    using Start = std::function<OutputFile&(std::uint64_t kept)>;
+    explicit NewRecords(Start start) : start_(std::move(start)), same_(start_ != nullptr) {}
 
     // A record handed to the step, unchanged.
     void keep(Bytes record)
     {
+        if (same_) {
+            if (record.data() == expected_) {
+                expected_ += record.size();
+                ++kept_;
+                return;
+            }
+            differ();
+        }
         if (!out_) {
             return;
         } else if (!in_read_buffer_) {
@@ -82,6 +97,8 @@ public:
     // A record of the step's own, which may change once this returns.
     void put(Bytes record)
     {
+        if (same_)
+            differ();
         if (!out_)
             return;
         if (!run_.empty() || !runs_.empty()) [[unlikely]]
@@ -89,15 +106,30 @@ public:
         out_->write(record);
     }
 
-    // For the frame: whether the next records lie in the read buffer (or in
-    // a copy of one that crossed its end); and the end of that buffer.
-    void records_from(bool read_buffer) { in_read_buffer_ = read_buffer; }
+    // For the frame: the next records, `before` of the log's records before
+    // them, lie from `first` in the read buffer (or in a copy of one that
+    // crossed its end).
+    void records_from(const std::uint8_t* first, std::uint64_t before, bool read_buffer)
+    {
+        in_read_buffer_ = read_buffer;
+        expected_ = same_ && before == kept_ ? first : nullptr;
+    }
     void write_runs();
+    // The new log differs from the log from here on.
+    void differ();
+    // At the end of the log, `records` whole ones read: whether the new log
+    // differs from the log (a record dropped or built, a piece cut off at
+    // the end); if so, it is made now where it has not been.
+    bool finish(std::uint64_t records, bool fragment);
 
 private:
     void end_run();
 
-    OutputFile* out_;
+    Start start_;
+    bool same_;
+    std::uint64_t kept_ = 0; // while the same: the records so far
+    const std::uint8_t* expected_ = nullptr; // where the next one kept must lie
+    OutputFile* out_ = nullptr;
     bool in_read_buffer_ = false;
     Bytes run_;
     std::vector<Bytes> runs_;
@@ -108,8 +140,8 @@ class RewriteSteps {
 public:
     virtual ~RewriteSteps() = default;
     // The output header, or nothing when the step refuses the log; the step
-    // has then printed why.
-    virtual std::optional<Bytes> header_step(Bytes header, const LogFileNames& names) = 0;
+    // has then printed why. `read` bytes of the header were in the file.
+    virtual std::optional<Bytes> header_step(Bytes header, std::size_t read, const LogFileNames& names) = 0;
     // Whole records of the log, in file order (the block lasts for the
     // call): each one goes to `out`, kept or built anew, or is dropped. A
     // large log comes in runs of up to a hundred records, so that a step
@@ -117,6 +149,10 @@ public:
     virtual void records_step(Bytes records, NewRecords& out) = 0;
     // Lines of the program's own after the final count.
     virtual void report_step(const LogFileNames&) {}
+    // Lines of the program's own at the end of a run that is not a dry run:
+    // once the log was replaced, or when the new log would have been the
+    // log byte for byte, so that nothing was changed (`replaced` false).
+    virtual void end_step(const LogFileNames&, bool /*replaced*/) {}
 };
 
 // What the command line chose for a run.
@@ -128,7 +164,8 @@ struct RewriteChoices {
 
 // One whole run on the first command-line argument (none: the usage line).
 // A log that a step refuses, or that another run or program has in hand,
-// leaves every file as it was; so do I/O failures, which throw LogError.
+// leaves every file as it was; so do I/O failures, which throw LogError;
+// and so does a run whose new log would be the log byte for byte.
 Outcome run_log_rewrite(const std::optional<std::string>& argument, const RewriteVariant& variant,
                         RewriteSteps& steps, const RewriteChoices& choices);
 

@@ -18,6 +18,11 @@ ssize_t read(int fd, void* buffer, std::size_t size)
     return ::read(fd, buffer, size);
 }
 
+ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset)
+{
+    return ::pread(fd, buffer, size, offset);
+}
+
 ssize_t write(int fd, const void* data, std::size_t size)
 {
     return ::write(fd, data, size);
@@ -76,6 +81,11 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to)
 int renameat_noreplace(int from_dir, const char* from, int to_dir, const char* to)
 {
     return ::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE);
+}
+
+int renameat_exchange(int from_dir, const char* from, int to_dir, const char* to)
+{
+    return ::renameat2(from_dir, from, to_dir, to, RENAME_EXCHANGE);
 }
 
 ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size)

@@ -14,6 +14,7 @@ namespace logfile::sys {
 
 int openat(int dir, const char* path, int flags, mode_t mode = 0);
 ssize_t read(int fd, void* buffer, std::size_t size);
+ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset);
 ssize_t write(int fd, const void* data, std::size_t size);
 ssize_t writev(int fd, const iovec* pieces, int count);
 ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offset);
@@ -27,6 +28,9 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags
 int renameat(int from_dir, const char* from, int to_dir, const char* to);
 // A rename that fails with EEXIST where `to` is there already.
 int renameat_noreplace(int from_dir, const char* from, int to_dir, const char* to);
+// Swaps the two names' files in one step; EINVAL where the file system
+// cannot.
+int renameat_exchange(int from_dir, const char* from, int to_dir, const char* to);
 ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size);
 long fpathconf(int fd, int name);
 int fchmod(int fd, mode_t mode);

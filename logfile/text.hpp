@@ -11,6 +11,11 @@
 
 namespace logfile {
 
+// The longest line of a text that a program reads (a Cabrillo file, a
+// header file, ADIF's data, a JSON string): a longer one is a problem,
+// told with its line and never held whole.
+inline constexpr std::size_t longest_text_line = 64 * 1024;
+
 // The text of a field: its bytes up to the first NUL, or the whole room
 // when the room holds no NUL. Never reads outside the field.
 inline std::string_view get_text(Bytes block, Field field)

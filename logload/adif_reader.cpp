@@ -44,13 +44,18 @@ public:
 
     void read()
     {
-        // A file that begins with a tag has no header.
+        // A file that begins with a tag, after any blank lines, has no
+        // header.
         const std::string_view start = in_.peek();
-        bool in_header = !start.empty() && start.front() != '<';
+        const std::size_t first = start.find_first_not_of(" \t\r\n");
+        bool in_header = first != std::string_view::npos && start[first] != '<';
         bool in_record = false;
         for (Tag tag; next_tag(tag);) {
             if (same_ignoring_case(tag.name, "EOH")) {
                 in_header = false;
+                in_record = false; // what came before was the header's
+                for (Data& d : record_)
+                    d.given = false;
             } else if (in_header) {
                 skip(tag.length);
             } else if (same_ignoring_case(tag.name, "EOR")) {
@@ -59,7 +64,7 @@ public:
                     d.given = false;
                 in_record = false;
             } else if (std::optional<std::size_t> slot = slot_of(tag.name)) {
-                take(tag.length, record_[*slot]);
+                take(tag.length, record_[*slot], tag);
                 record_[*slot].line = tag.line;
                 in_record = true;
                 last_line_ = tag.line;
@@ -140,11 +145,22 @@ private:
     }
 
     // The field's data, `n` bytes of it, into `into`; or passed over.
-    void take(std::size_t n, Data& into)
+    void take(std::size_t n, Data& into, const Tag& tag)
     {
         into.text.clear();
         into.given = true;
+        if (n > longest_text_line) {
+            problem(tag.line, "<" + tag.name + "> of " + std::to_string(n) + " bytes: no field of a log is longer than " +
+                                  std::to_string(longest_text_line));
+            read_data(n, nullptr);
+            into.given = false;
+            return;
+        }
         read_data(n, &into.text);
+        if (into.text.find('\0') != std::string::npos) {
+            problem(tag.line, "<" + tag.name + "> holds a NUL byte");
+            into.given = false;
+        }
     }
     void skip(std::size_t n) { read_data(n, nullptr); }
     void read_data(std::size_t n, std::string* into)

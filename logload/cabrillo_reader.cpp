@@ -82,6 +82,14 @@ public:
             const std::uint64_t number = in_.line();
             if (!in_.next_line(line))
                 break;
+            if (in_.line_cut()) {
+                problem(number, "a line longer than " + std::to_string(longest_text_line) + " bytes");
+                continue;
+            }
+            if (line.find('\0') != std::string::npos) {
+                problem(number, "a NUL byte in the line");
+                continue;
+            }
             const std::size_t colon = line.find(':');
             const std::string_view tag = std::string_view(line).substr(0, colon);
             const std::string_view value = colon == std::string::npos ? std::string_view() : trimmed(std::string_view(line).substr(colon + 1));

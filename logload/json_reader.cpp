@@ -98,8 +98,10 @@ class Handler {
 public:
     static constexpr std::size_t max_object_size = static_cast<std::size_t>(-1);
     static constexpr std::size_t max_array_size = static_cast<std::size_t>(-1);
-    static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
-    static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
+    // No text of a log is longer than a header's room: a longer one is
+    // refused before it is held whole.
+    static constexpr std::size_t max_key_size = longest_text_line;
+    static constexpr std::size_t max_string_size = longest_text_line;
 
     using error_code = boost::json::error_code;
     using string_view = boost::json::string_view;
@@ -115,6 +117,7 @@ public:
         if (!version_text_seen_)
             put_text(header_, header_v8::version_text, "ZQ 8");
     }
+    bool qsos_given() const { return qsos_given_; }
 
     bool on_document_begin(error_code&) { return true; }
     bool on_document_end(error_code&) { return true; }
@@ -309,8 +312,10 @@ private:
             wrong_type("header", "an object", v);
             return std::nullopt;
         default:
-            if (v.kind == Value::Kind::array)
+            if (v.kind == Value::Kind::array) {
+                qsos_given_ = true;
                 return Frame::qsos;
+            }
             wrong_type("qsos", "an array", v);
             return std::nullopt;
         }
@@ -630,6 +635,7 @@ private:
     std::string text_; // a key or string, as its parts come
     const NamedField* pending_field_ = nullptr; // of the container a value opens
     bool version_text_seen_ = false;
+    bool qsos_given_ = false;
     std::optional<std::string> code_; // of the coded field being read: a string, or null
 
     QsoRecordV8 record_{};
@@ -640,7 +646,7 @@ private:
 
 } // namespace
 
-void read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header)
+bool read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header)
 {
     std::uint64_t line = in.line();
     // The texts' bytes are checked as they are taken (text_bytes), so the
@@ -659,7 +665,7 @@ void read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& 
             problems.add(in.line() + static_cast<std::uint64_t>(std::count(rest.data(), rest.data() + used, '\n')),
                          "not JSON as logdump writes it: " + ec.message());
             log.stop_writing();
-            return;
+            return false;
         }
         in.consume(used, used == piece && end != std::string_view::npos ? 1 : -1);
     }
@@ -669,7 +675,7 @@ void read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& 
         if (ec) {
             problems.add(line, "not JSON as logdump writes it: " + ec.message());
             log.stop_writing();
-            return;
+            return false;
         }
     }
     // Only blanks may follow the document.
@@ -679,11 +685,12 @@ void read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& 
             in.consume(text);
             problems.add(in.line(), "text after the end of the document");
             log.stop_writing();
-            return;
+            return false;
         }
         in.consume(rest.size());
     }
     parser.handler().finish();
+    return parser.handler().qsos_given();
 }
 
 } // namespace logload

@@ -11,7 +11,8 @@
 namespace logload {
 
 // Reads the whole document, as a stream: the QSOs go to `log` one by one,
-// the header fields into `header`, which starts all zero.
-void read_json(TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header);
+// the header fields into `header`, which starts all zero. True when it
+// gives a `qsos` array, empty or not.
+bool read_json(TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header);
 
 } // namespace logload

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -14,6 +16,7 @@
 #include "json_reader.hpp"
 #include "log_names.hpp"
 #include "log_open.hpp"
+#include "log_replacement.hpp"
 #include "new_file.hpp"
 #include "problems.hpp"
 #include "text_input.hpp"
@@ -56,18 +59,29 @@ namespace {
 using namespace logfile;
 using console::Stream;
 
-// JSON begins with "{" after any blanks, Cabrillo with its first line;
-// anything else is taken for ADIF.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// After any blank lines: JSON begins with "{", Cabrillo with its first
+// line; anything else is taken for ADIF.
 Logload::Format told_from(std::string_view start)
 {
-    if (start.starts_with("\xEF\xBB\xBF"))
-        start.remove_prefix(3);
     const std::size_t text = start.find_first_not_of(" \t\r\n");
-    if (text != std::string_view::npos && start[text] == '{')
+    if (text == std::string_view::npos)
+        return Logload::Format::adif;
+    start.remove_prefix(text);
+    if (start.front() == '{')
         return Logload::Format::json;
     if (start.starts_with("START-OF-LOG:"))
         return Logload::Format::cabrillo;
     return Logload::Format::adif;
+}
+
+// A file that is no text: a log itself (the operands swapped), or any file
+// with a NUL byte near its start.
+bool is_binary(std::string_view start)
+{
+    constexpr std::size_t looked_at = 4096;
+    return is_version8(as_bytes(start)) || start.substr(0, looked_at).find('\0') != std::string_view::npos;
 }
 
 // The log that the text becomes: the one there, replaced with a backup, or
@@ -75,31 +89,84 @@ Logload::Format told_from(std::string_view start)
 struct Target {
     OpenedLog log;
     bool replacing = false;
-    std::string new_file;
     LogFileNames names;
 };
 
 // Opens the log that is there, and takes it for the run; or finds the name
-// free. False, with the line said, when neither.
-bool open_target(const std::string& typed, BackupControl backup, Target& t)
+// free, and takes the folder. False, with the line said, when neither: the
+// file there is no version 8 log, or another run has it.
+bool open_target(const std::string& base, BackupControl backup, Target& t)
 {
-    const std::string base = log_base_name(typed, true);
     const OpenError error = open_log(base + ".BIN", t.log);
     const Folder& folder = t.log.typed_folder;
     if (!error) {
+        const std::string shown = t.log.where.shown;
+        if (const std::optional<int> version = log_version(t.log.file); version != 8) {
+            if (version == 7)
+                console::print(Stream::err, "%s is a version 7 log; lift it first, or name another log\n", shown.c_str());
+            else
+                console::print(Stream::err, "%s is not a log; nothing was changed\n", shown.c_str());
+            return false;
+        }
         t.replacing = true;
-        t.names = names_beside(t.log, base, ".NEW", ".OLD", backup);
+        t.names = names_beside(t.log, base, ".NEW", ".OLD", backup, 8);
         return take_for_replacement(t.log, t.names);
     }
-    // No log of that name (and no link that leads nowhere): a new one.
+    // No log of that name (and no link that leads nowhere): a new one. The
+    // folder is this run's while it makes it, so that no other run shares
+    // its new file.
     if (error.why == OpenError::Why::system && error.error == ENOENT && folder.fd() >= 0 &&
         !folder.entry(t.log.typed_file)) {
+        if (!folder.lock()) {
+            console::print(Stream::err, "%s\n", in_use(folder.prefix().empty() ? "." : folder.prefix()).c_str());
+            return false;
+        }
         const std::string file = std::string(split_path(base).file);
         t.names = {folder.prefix(), t.log.typed_file, folder.match_letter_case(file + ".NEW"), ""};
         return true;
     }
     console::say_reason(Stream::err, t.log.named(), error);
     return false;
+}
+
+// The new log is the log there, byte for byte.
+bool same_contents(const NewFile& out, InputFile& log)
+{
+    InputFile made;
+    if (made.open(out.folder().fd(), out.name(), out.folder().shown(out.name())) ||
+        !same_file(made.status(), out.status()) || made.status().st_size != log.status().st_size)
+        return false;
+    log.seek(0);
+    std::array<std::uint8_t, 64 * 1024> a, b;
+    for (;;) {
+        const std::size_t n = made.read(a);
+        if (log.read(MutableBytes(b).first(n)) != n || !std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()))
+            return false;
+        if (n < a.size())
+            return log.read(MutableBytes(b).first(1)) == 0;
+    }
+}
+
+// The header of the log `name`, for --header-from: a log of either version.
+std::optional<LogHeaderV8> header_of(const std::string& name)
+{
+    InputFile from;
+    std::string shown;
+    if (OpenError e = open_any_log(name, from, shown)) {
+        console::say_reason(Stream::err, shown, e);
+        return std::nullopt;
+    }
+    const AnyHeader h = read_any_header(from, std::nullopt);
+    if (h.read < h.size) {
+        say_not_a_log(shown, h);
+        return std::nullopt;
+    }
+    if (h.version == 7 && !has_version7_size(from.status())) {
+        console::print(Stream::err, "%s: %s: not a version 7 or 8 log; nothing was changed\n", info.name, shown.c_str());
+        return std::nullopt;
+    }
+    from.close();
+    return h.header;
 }
 
 } // namespace
@@ -144,37 +211,34 @@ Outcome Logload::run(const Operands& operands)
         return wrong_command_line(info, operands.empty() ? "missing operands INPUT and LOG"
                                                          : "missing the log's name after '" + operands[0] + "'");
     const std::string& input_name = operands[0];
+    const std::string base = log_base_name(operands[1], true);
+    if (split_path(base).file.empty())
+        return wrong_command_line(info, "'" + operands[1] + "' names no log: LOG is a name such as K9ZQ");
 
     // The header of another log, when asked for: read before anything is made.
     std::optional<LogHeaderV8> header_from;
-    if (header_from_) {
-        InputFile from;
-        std::string shown;
-        if (OpenError e = open_any_log(*header_from_, from, shown)) {
-            console::say_reason(Stream::err, shown, e);
-            return Outcome::failed;
-        }
-        const AnyHeader h = read_any_header(from, std::nullopt);
-        if (h.read < h.size) {
-            say_not_a_log(shown, h);
-            return Outcome::failed;
-        }
-        header_from = h.header;
-        from.close();
-    }
+    if (header_from_ && !(header_from = header_of(*header_from_)))
+        return Outcome::failed;
 
     InputFile in;
     if (input_name == "-") {
         in.adopt(STDIN_FILENO, input_name);
-    } else if (OpenError e = in.open(AT_FDCWD, input_name, input_name, InputFile::Kind::any_stream)) {
+    } else if (OpenError e = open_input(input_name, in, input_name)) {
         console::say_reason(Stream::err, input_name, e);
         return Outcome::failed;
     }
     TextInput text(in);
+    if (text.peek().starts_with(byte_order_mark))
+        text.consume(byte_order_mark.size(), 0);
+    if (is_binary(text.peek())) {
+        console::print(Stream::err, "%s: %s is a binary file, not a text to load (logload INPUT LOG: INPUT is the text)\n",
+                       info.name, input_name.c_str());
+        return Outcome::failed;
+    }
     const Format format = format_ ? *format_ : told_from(text.peek());
 
     Target target;
-    if (!open_target(operands[1], backup_, target))
+    if (!open_target(base, backup_, target))
         return Outcome::failed;
     const Folder& folder = target.replacing ? target.log.where.folder : target.log.typed_folder;
     const LogFileNames& names = target.names;
@@ -188,8 +252,9 @@ Outcome Logload::run(const Operands& operands)
     LogBuilder log(out.file());
     Problems problems(input_name);
     LogHeaderV8 header{};
+    bool empty_log_asked = false;
     switch (format) {
-    case Format::json: read_json(text, problems, log, header); break;
+    case Format::json: empty_log_asked = read_json(text, problems, log, header); break;
     case Format::adif: read_adif(text, problems, log, header, adif_); break;
     case Format::cabrillo: read_cabrillo(text, problems, log, header, cabrillo_); break;
     }
@@ -197,22 +262,29 @@ Outcome Logload::run(const Operands& operands)
         problems.say();
         return Outcome::failed;
     }
+    if (log.count() == 0 && !empty_log_asked) {
+        console::print(Stream::err, "%s: %s: no QSO in it; nothing was changed\n", info.name, input_name.c_str());
+        return Outcome::failed;
+    }
     log.finish(header_from ? *header_from : header);
-    out.file().sync();
+    out.file().flush();
     console::check_standard_output();
 
+    if (target.replacing && same_contents(out, target.log.file)) {
+        console::print(Stream::out, "%s already holds this log; nothing was changed\n", names.log_name().c_str());
+        return Outcome::completed;
+    }
+    std::string done;
     if (target.replacing) {
         const struct stat now = unchanged_log(target.log.file, folder, names.log_file);
         out.finish(&now, now.st_mode & 07777);
-        Placement placement{&out, names.old_file, &now, false, names.numbered_backup};
-        put_in_place(std::span(&placement, 1));
-        target.log.file.close();
+        done = replace_log({out, target.log.file, now, names.old_file, names.numbered_backup});
     } else {
         out.finish(nullptr, fresh_mode());
-        Placement placement{&out, "", nullptr, true};
-        put_in_place(std::span(&placement, 1));
+        Placement placement{&out, true};
+        done = put_in_place(std::span(&placement, 1));
     }
-    in.close();
+    close_after(done, in);
 
     console::print(Stream::out, "%" PRIu64 " QSOs loaded into %s\n", log.count(), names.log_name().c_str());
     if (target.replacing)

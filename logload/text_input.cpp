@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text.hpp"
+
 namespace logload {
 
 namespace {
@@ -29,17 +31,22 @@ void TextInput::consume(std::size_t n, int lines)
 bool TextInput::next_line(std::string& line)
 {
     line.clear();
+    line_cut_ = false;
+    bool any = false;
     for (;;) {
         const std::string_view rest = peek();
         if (rest.empty())
-            return !line.empty();
+            return any;
+        any = true;
         const std::size_t end = rest.find('\n');
+        const std::string_view part = rest.substr(0, std::min(end, rest.size()));
+        const std::size_t room = logfile::longest_text_line - std::min(line.size(), logfile::longest_text_line);
+        line.append(part.substr(0, room));
+        line_cut_ = line_cut_ || part.size() > room;
         if (end == std::string_view::npos) {
-            line.append(rest);
-            consume(rest.size());
+            consume(rest.size(), 0);
             continue;
         }
-        line.append(rest.substr(0, end));
         consume(end + 1, 1);
         if (line.ends_with('\r'))
             line.pop_back();

@@ -39,8 +39,11 @@ public:
         return static_cast<unsigned char>(c);
     }
     // The next line without its line end (LF, or CR LF), into `line`; false
-    // at the end of the input.
+    // at the end of the input. Of a line longer than the longest a text may
+    // have, only that much is kept, and the rest is passed over.
     bool next_line(std::string& line);
+    // The line that next_line() gave was longer than that.
+    bool line_cut() const { return line_cut_; }
 
 private:
     bool refill();
@@ -50,6 +53,7 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t line_ = 1;
+    bool line_cut_ = false;
 };
 
 } // namespace logload

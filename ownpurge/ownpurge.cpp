@@ -68,7 +68,7 @@ public:
     explicit OwnCallSteps(bool dry_run) : dry_run_(dry_run) {}
 
     // Any other file would come out as a misaligned log reported as purged.
-    std::optional<Bytes> header_step(Bytes header, const LogFileNames& names) override
+    std::optional<Bytes> header_step(Bytes header, std::size_t, const LogFileNames& names) override
     {
         if (!is_version8(header)) {
             console::print(Stream::err, "%s is not a Version 8 log!\n", names.log_name().c_str());
@@ -95,18 +95,22 @@ public:
         }
     }
 
-    void report_step(const LogFileNames& names) override
+    void report_step(const LogFileNames&) override
     {
         console::print(Stream::out, "%" PRIu64 " instances of ", removed_);
         console::write_log_text(Stream::out, own_call_);
-        if (dry_run_) {
-            console::print(Stream::out, " would be removed\n");
-            return;
+        console::write(Stream::out, dry_run_ ? " would be removed\n" : " removed\n");
+    }
+
+    void end_step(const LogFileNames& names, bool replaced) override
+    {
+        if (replaced) {
+            console::print(Stream::out, "The new modified file is named %s.\n", names.log_name().c_str());
+            console::print(Stream::out, "The original %s has been saved in %s.\n", names.log_name().c_str(),
+                           names.old_name().c_str());
+        } else {
+            console::print(Stream::out, "Nothing was changed: %s is as it was.\n", names.log_name().c_str());
         }
-        console::print(Stream::out, " removed\n");
-        console::print(Stream::out, "The new modified file is named %s.\n", names.log_name().c_str());
-        console::print(Stream::out, "The original %s has been saved in %s.\n", names.log_name().c_str(),
-                       names.old_name().c_str());
         console::write(Stream::out, "WARNING: Always keep an untouched original on a floppy for safekeeping!\n");
     }
 

@@ -44,7 +44,7 @@ const RewriteVariant variant{
 
 class SinkSteps : public RewriteSteps {
 public:
-    std::optional<Bytes> header_step(Bytes in, const LogFileNames& names) override
+    std::optional<Bytes> header_step(Bytes in, std::size_t, const LogFileNames& names) override
     {
         if (!is_version8(in)) {
             console::print(Stream::err, "%s is not a Version 8 log!\n", upper_ascii(names.log_name()).c_str());

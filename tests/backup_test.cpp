@@ -32,6 +32,8 @@ const std::string log = log_v8(make_header_v8("K9ZQ"),
 // What ownpurge makes of it.
 const std::string purged = log_v8(make_header_v8("K9ZQ"), make_records_v8({{"W1AW", 4}, {"DL1AB", 3}, {"OH2BH", 2}}));
 const std::string earlier = "an earlier backup";
+// A version 7 log of three QSOs, as lift left it beside the log it made.
+const std::string v7 = std::string(398, '\0') + std::string(3 * 37, 'q');
 
 std::map<std::string, std::string> contents(const TempDir& dir)
 {
@@ -77,8 +79,15 @@ TEST(Backup, KeptAsGnuProgramsKeepTheirs)
         {"simple", {"--backup=simple"}, nullptr, {{"X.OLD", earlier}}, {{"X.BIN", purged}, {"X.OLD", log}}},
         {"numbered beside NAME.OLD", {"--backup=numbered"}, nullptr, {{"X.OLD", earlier}},
          {{"X.BIN", purged}, {"X.OLD", earlier}, {"X.OLD.~1~", log}}},
-        {"numbered twice: the second keeps the first run's log",
-         {"--backup=numbered"}, nullptr, {}, {{"X.BIN", purged}, {"X.OLD.~1~", log}, {"X.OLD.~2~", purged}}, 0, "", 2},
+        {"numbered twice: the second finds nothing to change and keeps the first run's backup",
+         {"--backup=numbered"}, nullptr, {}, {{"X.BIN", purged}, {"X.OLD.~1~", log}}, 0, "", 2},
+        {"a version 7 log at NAME.OLD is kept, the run's backup numbered", {}, nullptr, {{"X.OLD", v7}},
+         {{"X.BIN", purged}, {"X.OLD", v7}, {"X.OLD.~1~", log}}, 0,
+         "X.OLD holds a version 7 log; this run's backup is X.OLD.~1~\n"},
+        {"the same past numbered backups", {"--backup=existing"}, nullptr, {{"x.old", v7}, {"X.OLD.~4~", earlier}},
+         {{"X.BIN", purged}, {"x.old", v7}, {"X.OLD.~4~", earlier}, {"X.OLD.~5~", log}}},
+        {"a file of another size at NAME.OLD is replaced", {}, nullptr, {{"X.OLD", v7 + "q"}},
+         {{"X.BIN", purged}, {"X.OLD", log}}},
         {"numbered past the highest, in its letter case", {"--backup=nu"}, nullptr,
          {{"X.OLD.~2~", earlier}, {"x.old.~10~", earlier}, {"X.OLD.~x~", earlier}},
          {{"X.BIN", purged}, {"X.OLD.~2~", earlier}, {"x.old.~10~", earlier}, {"X.OLD.~x~", earlier},
@@ -118,7 +127,7 @@ TEST(Backup, KeptAsGnuProgramsKeepTheirs)
         for (int run = 0; run < c.runs; ++run)
             r = ownpurge_in(dir, args, c.version_control);
         EXPECT_EQ(r.status, c.status) << r.err;
-        if (c.status != 0) {
+        if (c.status != 0 || !c.err.empty()) {
             EXPECT_EQ(r.err, c.err);
         }
         EXPECT_EQ(contents(dir), c.after.empty() ? before : c.after);
@@ -147,7 +156,7 @@ TEST(Backup, ANumberedBackupIsNeverReplaced)
         TempDir dir;
         write_file(dir / "X.BIN", log);
         std::map<std::string, std::string> expected = contents(dir);
-        fault::Plan plan{Call::rename, 2, c.error};
+        fault::Plan plan{Call::rename, 1, c.error}; // the one after the new log and the log swap names
         if (c.error == 0) {
             plan.before = [&] { write_file(dir / "X.OLD.~1~", others); };
             expected["X.OLD.~1~"] = others;

@@ -1,7 +1,8 @@
 // Every system call a program makes to files, failed in turn: whatever
 // fails, a run ends with exactly the new result (exit 0) or with a message
 // and every file as it was (exit 1); after the final rename only, the new
-// result. Nothing is left behind and no descriptor stays open.
+// result, and a line that says it is in place. Nothing is left behind
+// unnamed and no descriptor stays open.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -168,13 +169,20 @@ std::vector<int> errors_for(Call call)
     case Call::link: return {EPERM, EOPNOTSUPP, EIO, EROFS};
     case Call::unlink:
     case Call::rename: return {EACCES, EROFS, EIO};
+    case Call::exchange: return {EACCES, EIO, EINVAL};
     default: return {EIO, EACCES};
     }
 }
 
-// `no_links`: every link() fails as on a file system that has none, and
-// each other call fails in turn besides.
-void sweep(const std::vector<Family>& families, bool no_links = false)
+// What the file system lacks: hard links, or a swap of two names in one
+// step (every such call fails as there); each other call fails in turn
+// besides.
+struct Lacking {
+    std::optional<Call> call;
+    int error = 0;
+};
+
+void sweep(const std::vector<Family>& families, Lacking lacking = {})
 {
     constexpr int most_calls = 40; // per kind: covers a whole run of these small logs
     for (const Family& family : families) {
@@ -183,8 +191,8 @@ void sweep(const std::vector<Family>& families, bool no_links = false)
         for (const auto& [name, bytes] : family.files)
             write_file(reference / name, bytes);
         fault::count_only();
-        if (no_links)
-            fault::fail_every(Call::link, EPERM);
+        if (lacking.call)
+            fault::fail_every(*lacking.call, lacking.error);
         auto tool = family.tool();
         const InProcess expected = run_in(reference.path(), *tool, *family.info, family.args, family.input);
         ASSERT_EQ(expected.status, 0) << expected.err;
@@ -194,7 +202,7 @@ void sweep(const std::vector<Family>& families, bool no_links = false)
         std::size_t runs = 0;
         for (std::size_t kind = 0; kind < fault::call_kinds; ++kind) {
             const Call call = static_cast<Call>(kind);
-            if (no_links && call == Call::link)
+            if (call == lacking.call)
                 continue;
             std::vector<fault::Plan> plans;
             for (int nth = 1; nth <= std::min(calls[kind], most_calls); ++nth) {
@@ -214,8 +222,8 @@ void sweep(const std::vector<Family>& families, bool no_links = false)
                 const std::size_t descriptors = open_descriptors();
 
                 fault::arm(plan);
-                if (no_links)
-                    fault::fail_every(Call::link, EPERM);
+                if (lacking.call)
+                    fault::fail_every(*lacking.call, lacking.error);
                 auto t = family.tool();
                 const InProcess r = run_in(dir.path(), *t, *family.info, family.args, family.input);
                 const bool fired = fault::fired();
@@ -228,7 +236,7 @@ void sweep(const std::vector<Family>& families, bool no_links = false)
                 // A log that cannot be mapped is read instead; a file that
                 // cannot be written out early is written out when synced.
                 const bool must_succeed = plan.short_transfer || plan.error == EINTR || plan.call == Call::mmap ||
-                    plan.call == Call::sync_file_range;
+                    plan.call == Call::sync_file_range || (plan.call == Call::exchange && plan.error == EINVAL);
                 // A file left over once the result is in place is named in
                 // a line of its own, and the run ends with exit status 1.
                 const auto extra = extra_files(after, result);
@@ -240,11 +248,15 @@ void sweep(const std::vector<Family>& families, bool no_links = false)
                     EXPECT_EQ(r.status, 1);
                     EXPECT_FALSE(r.err.empty());
                     const bool leftovers_named = extra && std::all_of(extra->begin(), extra->end(), [&](const std::string& name) {
-                        return r.err.find("cannot remove " + name + ": ") != std::string::npos;
+                        return r.err.find("remove " + name + ": ") != std::string::npos;
                     });
                     EXPECT_TRUE(after == before || leftovers_named)
                         << r.err << "\nafter:  " << summary(after) << "\nbefore: " << summary(before)
                         << "\nresult: " << summary(result);
+                    // A failure once the result is in place says so.
+                    if (after != before) {
+                        EXPECT_NE(r.err.find(", but could not "), std::string::npos) << r.err;
+                    }
                 }
                 if (::testing::Test::HasFailure())
                     return; // one case tells enough
@@ -269,8 +281,16 @@ TEST(FaultSweep, ProgramsThatReadALogAndWriteBesideIt)
 TEST(FaultSweep, WhereNoHardLinkCanBeMade)
 {
     std::vector<Family> families = rewriting();
-    families.push_back(reading()[1]); // bandcut
-    sweep(families, true);
+    families.push_back(reading()[1]); // bandrule --svg
+    families.push_back(reading()[2]); // bandcut
+    sweep(families, {Call::link, EPERM});
+}
+
+// Where two names cannot be swapped in one step, the log is replaced by a
+// rename after a look: the same promise holds.
+TEST(FaultSweep, WhereNamesCannotBeSwapped)
+{
+    sweep(rewriting(), {Call::exchange, EINVAL});
 }
 
 // A check that cannot be made never passes: bandcut asked to cut the band

@@ -189,34 +189,43 @@ TEST(Lift, HeaderFieldByField)
     }
 }
 
+// A file shorter than a version 7 header is no log: refused, and nothing
+// is touched. One with a whole header is converted, a fragment after it
+// left out.
 TEST(Lift, EmptyAndShortFiles)
 {
-    LogHeaderV8 empty{};
-    put_text(empty, header_v8::version_text, "ZQ 8.LIFT");
-    empty[header_v8::digit262.offset] = 208;
-    LogHeaderV8 cut = empty;
-    put_text(cut, header_v8::text0, "TEXT0");
-    store_u16le(cut, header_v8::word44, 0x1234);
     const std::string full = log_v7(full_header_v7());
     struct Case {
         const char* what;
         std::string log;
-        std::string new_log;
+        int status;
         std::string err;
+        std::string new_log; // none: the log is as it was
     };
+    const std::string refused = "MYLOG.BIN is not a Version 7 log!\n";
     const Case cases[] = {
-        {"empty file", "", bytes_of(empty), "0 calls read\n"},
-        {"cut after word9", full.substr(0, 11), bytes_of(cut), "0 calls read\n"},
-        {"header and a fragment", full + std::string(20, 'x'), bytes_of(full_header_v8()),
-         "WARNING: ignored 20 trailing bytes that are not a whole record\n0 calls read\n"},
+        {"empty file", "", 1, refused, ""},
+        {"cut after word9", full.substr(0, 11), 1, refused, ""},
+        {"a line of text", "CALL W1AW 599 05\nend\n", 1, refused, ""},
+        {"one byte short of a header", full.substr(0, 397), 1, refused, ""},
+        {"header and a fragment", full + std::string(20, 'x'), 0,
+         "WARNING: ignored 20 trailing bytes that are not a whole record\n0 calls read\n" + replaced,
+         bytes_of(full_header_v8())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        RunResult r = lift_in(dir, c.log);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, c.err + replaced);
-        EXPECT_TRUE(same_bytes(c.new_log, read_file(dir / "mylog.bin")));
+        write_file(dir / "mylog.bin", c.log);
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(lift_program, {"mylog"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.new_log.empty()) {
+            EXPECT_EQ(snapshot(dir.path()), before);
+        } else {
+            EXPECT_TRUE(same_bytes(c.new_log, read_file(dir / "mylog.bin")));
+            EXPECT_TRUE(same_bytes(c.log, read_file(dir / "mylog.old")));
+        }
     }
 }
 

@@ -24,12 +24,21 @@ const std::string banner =
     "Use your own call as a filler in any QSO you wish to delete.\n"
     "Run OWNPURGE after the contest to remove your own call.\n\n";
 
+const std::string floppy = "WARNING: Always keep an untouched original on a floppy for safekeeping!\n";
+
 std::string summary(unsigned processed, unsigned removed, const std::string& call, const std::string& log,
                     const std::string& old)
 {
     return std::to_string(processed) + " calls processed\n" + std::to_string(removed) + " instances of " + call +
         " removed\nThe new modified file is named " + log + ".\nThe original " + log + " has been saved in " + old +
-        ".\nWARNING: Always keep an untouched original on a floppy for safekeeping!\n";
+        ".\n" + floppy;
+}
+
+// A run that removes nothing from a whole log leaves it, and its backup.
+std::string unchanged(unsigned processed, const std::string& call, const std::string& log)
+{
+    return std::to_string(processed) + " calls processed\n0 instances of " + call + " removed\nNothing was changed: " +
+        log + " is as it was.\n" + floppy;
 }
 
 // 250 QSOs: every 7th carries the own call, and some carry it in another
@@ -155,9 +164,12 @@ TEST(Ownpurge, ComparesWholeTextsByTheTextRule)
         RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
 
         EXPECT_EQ(r.status, 0);
-        unsigned removed = static_cast<unsigned>(all.size() - kept.size());
-        EXPECT_EQ(r.out, banner + summary(static_cast<unsigned>(all.size()), removed, c.station_call, "LOG.BIN", "LOG.OLD"));
+        const auto count = static_cast<unsigned>(all.size());
+        const auto removed = static_cast<unsigned>(all.size() - kept.size());
+        EXPECT_EQ(r.out, banner + (removed == 0 ? unchanged(count, c.station_call, "LOG.BIN")
+                                                : summary(count, removed, c.station_call, "LOG.BIN", "LOG.OLD")));
         EXPECT_TRUE(same_bytes(log_v8(header, kept), read_file(dir / "LOG.BIN")));
+        EXPECT_EQ(exists(dir / "LOG.OLD"), removed != 0);
     }
 }
 
@@ -192,10 +204,16 @@ TEST(Ownpurge, ShortFilesAndFragments)
         RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
 
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, banner + summary(c.processed, c.removed, c.shown_call, "LOG.BIN", "LOG.OLD"));
+        const bool changed = c.new_log != c.log;
+        EXPECT_EQ(r.out, banner + (changed ? summary(c.processed, c.removed, c.shown_call, "LOG.BIN", "LOG.OLD")
+                                           : unchanged(c.processed, c.shown_call, "LOG.BIN")));
         EXPECT_EQ(r.err, c.err);
         EXPECT_TRUE(same_bytes(c.new_log, read_file(dir / "LOG.BIN")));
-        EXPECT_TRUE(same_bytes(c.log, read_file(dir / "LOG.OLD")));
+        EXPECT_EQ(list_dir(dir.path()), changed ? (std::vector<std::string>{"LOG.BIN", "LOG.OLD"})
+                                                : (std::vector<std::string>{"LOG.BIN"}));
+        if (changed) {
+            EXPECT_TRUE(same_bytes(c.log, read_file(dir / "LOG.OLD")));
+        }
     }
 }
 
@@ -224,6 +242,22 @@ TEST(Ownpurge, CommandLine)
         EXPECT_EQ(r.err, c.err);
         EXPECT_TRUE(list_dir(dir.path().string()).empty());
     }
+}
+
+// Run again on the log it purged, ownpurge finds nothing to remove: the log,
+// and the backup that is the only untouched original, stay as they are.
+TEST(Ownpurge, ASecondRunChangesNothing)
+{
+    TempDir dir;
+    const Purge p = purge_fixture();
+    write_file(dir / "LOG.BIN", p.log);
+    ASSERT_EQ(run_program(ownpurge_program, {"log"}, {.cwd = dir.path()}).status, 0);
+    const auto before = snapshot(dir.path());
+    RunResult again = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, banner + unchanged(250 - p.removed, "K9ZQ", "LOG.BIN"));
+    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_TRUE(same_bytes(p.log, read_file(dir / "LOG.OLD")));
 }
 
 TEST(Ownpurge, ExistingBackupIsReplacedByTheLogAsItWas)
@@ -270,7 +304,7 @@ TEST(Ownpurge, FullDiskWhileWritingLeavesEverythingAsItWas)
         TempDir dir;
         std::vector<QsoRecordV8> records;
         for (int i = 0; i < c.qsos; ++i)
-            records.push_back(make_record_v8({"W" + std::to_string(i)}));
+            records.push_back(make_record_v8({i == 0 ? "K9ZQ" : "W" + std::to_string(i)}));
         Untouched before{dir, log_v8(make_header_v8("K9ZQ"), records), "an earlier backup"};
         write_file(dir / "LOG.BIN", before.log);
         write_file(dir / "LOG.OLD", before.backup);

@@ -225,17 +225,22 @@ TEST(Races, SignalsWaitDuringTheFinalRenames)
     auto all_blocked = [&] {
         sigset_t now;
         ::sigprocmask(SIG_BLOCK, nullptr, &now);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF})
-            EXPECT_TRUE(sigismember(&now, sig)) << "signal " << sig;
+        // Every one that can be held (the C library keeps two below
+        // SIGRTMIN for itself).
+        for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+            if (sig != SIGKILL && sig != SIGSTOP && (sig < SIGRTMIN ? sig < 32 : true))
+                EXPECT_TRUE(sigismember(&now, sig)) << "signal " << sig;
+        }
         ++checked;
     };
     fault::count_only();
     fault::before_every(Call::rename, all_blocked);
+    fault::before_every(Call::exchange, all_blocked);
     fault::before_every(Call::link, all_blocked);
     const InProcess r = ownpurge_in(dir.path().string());
     fault::count_only();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(checked, 3); // the log's second name, the new log in its place, the backup
+    EXPECT_EQ(checked, 3); // the log's second name, the swap of the new log and the log, the backup
 }
 
 TEST(Races, OutOfMemoryLeavesEveryFileAsItWas)
@@ -298,9 +303,14 @@ TEST(Races, KilledInTheFinalRenamesThenRunAgain)
                 EXPECT_EQ(again.err, refusal);
                 EXPECT_EQ(snapshot(path), before_rerun);
             } else {
+                // A rerun on the log already purged changes nothing; the
+                // killed run's second name of its backup may stay.
                 EXPECT_EQ(again.status, 0) << again.err;
                 EXPECT_TRUE(same_bytes(purged(log), read_file(path + "/X.BIN")));
-                EXPECT_EQ(list_dir(path), (std::vector<std::string>{"X.BIN", "X.OLD"}));
+                EXPECT_TRUE(same_bytes(log, read_file(path + "/X.OLD")));
+                std::vector<std::string> names = list_dir(path);
+                std::erase(names, "X.NEW");
+                EXPECT_EQ(names, (std::vector<std::string>{"X.BIN", "X.OLD"}));
             }
         }
     }

@@ -402,6 +402,8 @@ TEST(Safety, NamesAtTheFileSystemsLimit)
     }
 }
 
+// Every signal whose default action ends a program, and a second one
+// while the first is being handled.
 TEST(Safety, SignalsLeaveNoUnfinishedFile)
 {
     struct Case {
@@ -413,27 +415,33 @@ TEST(Safety, SignalsLeaveNoUnfinishedFile)
         {sink_program, 2},
         {bandrule_program, 1},
     };
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGFPE, SIGUSR1, SIGSEGV,
+                                SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+                                SIGSYS, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
     // Every QSO a band change of the other station: bandrule's first pass
-    // writes a line for each.
+    // writes a line for each; the first is the own call, so that ownpurge
+    // makes its new log at once.
     std::vector<Qso> qsos;
     for (int i = 0; i < 60000; ++i)
-        qsos.push_back({"W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 2), 0x08, 1732345200 + i});
+        qsos.push_back({i == 0 ? "K9ZQ" : "W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 2), 0x08,
+                        1732345200 + i});
     const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos));
     for (const Case& c : cases) {
         for (int sig : signals) {
-            SCOPED_TRACE(c.program + ", " + ::strsignal(sig));
-            TempDir dir;
-            write_file(dir / "X.BIN", log);
-            write_file(dir / "X.OLD", "the earlier backup");
-            write_file(dir / "X.TMR", "the earlier report");
-            const auto before = snapshot(dir.path());
-            Started run(c.program, {"x"}, dir.path());
-            ASSERT_TRUE(run.wait_until_full(c.full_pipe));
-            EXPECT_EQ(list_dir(dir.path()).size(), before.size() + 1); // its new file
-            RunResult r = run.stop(sig);
-            EXPECT_EQ(r.signal, sig);
-            EXPECT_TRUE(snapshot(dir.path()) == before);
+            for (int times : {1, 2}) {
+                SCOPED_TRACE(c.program + ", " + ::strsignal(sig) + " x" + std::to_string(times));
+                TempDir dir;
+                write_file(dir / "X.BIN", log);
+                write_file(dir / "X.OLD", "the earlier backup");
+                write_file(dir / "X.TMR", "the earlier report");
+                const auto before = snapshot(dir.path());
+                Started run(c.program, {"x"}, dir.path());
+                ASSERT_TRUE(run.wait_until_full(c.full_pipe));
+                EXPECT_EQ(list_dir(dir.path()).size(), before.size() + 1); // its new file
+                RunResult r = run.stop(sig, times);
+                EXPECT_EQ(r.signal, sig);
+                EXPECT_TRUE(snapshot(dir.path()) == before);
+            }
         }
     }
     {

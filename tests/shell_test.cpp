@@ -159,10 +159,10 @@ TEST(Shell, OptionsComeAnywhereUpToDoubleDash)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         TempDir dir;
-        write_file(dir / c.log, header);
+        write_file(dir / c.log, header + bytes_of(make_record_v8({"K9ZQ"})));
         RunResult r = run_program(ownpurge_program, c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(r.out.starts_with(ownpurge_banner + "0 calls processed\n")) << r.out;
+        EXPECT_TRUE(r.out.starts_with(ownpurge_banner + "1 calls processed\n1 instances of K9ZQ removed\n")) << r.out;
         EXPECT_TRUE(exists(dir / (c.log.substr(0, c.log.size() - 3) + "OLD")));
     }
     {

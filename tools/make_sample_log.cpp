@@ -11,6 +11,7 @@
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_v8.hpp"
+#include "named_output.hpp"
 #include "new_file.hpp"
 #include "text.hpp"
 #include "tool_main.hpp"
@@ -78,13 +79,17 @@ struct Station {
 
 void write_sample(const std::string& name, std::uint64_t records, bool one_band)
 {
-    TypedName place;
-    if (int error = open_typed(name, place))
-        fail_errno("open the folder of", name, error);
-    NewFile sample;
-    if (OpenError error = sample.create(place.folder, place.file, beside(place.file, ".new")))
+    // A device or FIFO named (/dev/stdout) is written into; any other name
+    // gets a new file, put in place once complete.
+    NamedOutput place;
+    if (OpenError error = place.find(name))
         fail("cannot create " + name + ": " + error.reason());
-    OutputFile& out = sample.file();
+    NewFile sample;
+    if (!place.is_stream()) {
+        if (OpenError error = sample.create(place.folder(), place.file(), beside(place.file(), ".new")))
+            fail("cannot create " + name + ": " + error.reason());
+    }
+    OutputFile& out = place.is_stream() ? place.stream() : sample.file();
     write_header_v8(out, sample_header());
 
     Dice dice;
@@ -111,6 +116,10 @@ void write_sample(const std::string& name, std::uint64_t records, bool one_band)
         store_u32le(r, record_v8::opaque34, 14000000U + dice.roll(350000));
         store_u32le(r, record_v8::time, clock);
         write_record_v8(out, r);
+    }
+    if (place.is_stream()) {
+        out.close();
+        return;
     }
     sample.finish(nullptr, fresh_mode());
     Placement placement{&sample};

@@ -12,9 +12,9 @@ namespace testing_support::fault {
 
 enum class Call {
     open, read, write, fsync, close, lseek, fstat, fstatat, unlink, link, rename, readlink, pathconf, fchmod, fchown,
-    flock, fcntl, mmap, munmap, sync_file_range, writev,
+    flock, fcntl, mmap, munmap, sync_file_range, writev, exchange,
 };
-inline constexpr std::size_t call_kinds = 21;
+inline constexpr std::size_t call_kinds = 22;
 const char* name(Call call);
 
 struct Plan {

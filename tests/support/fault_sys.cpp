@@ -69,7 +69,7 @@ const char* name(Call call)
     static const char* const names[] = {"open",   "read",     "write",  "fsync",  "close", "lseek",
                                         "fstat",  "fstatat",  "unlink", "link",   "rename", "readlink",
                                         "pathconf", "fchmod", "fchown", "flock",  "fcntl",  "mmap",
-                                        "munmap", "sync_file_range", "writev"};
+                                        "munmap", "sync_file_range", "writev", "exchange"};
     return names[static_cast<std::size_t>(call)];
 }
 
@@ -127,6 +127,14 @@ ssize_t read(int fd, void* buffer, std::size_t size)
     if (fails(Call::read, half))
         return -1;
     return ::read(fd, buffer, half && size > 1 ? size / 2 : size);
+}
+
+ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset)
+{
+    bool half = false;
+    if (fails(Call::read, half))
+        return -1;
+    return ::pread(fd, buffer, half && size > 1 ? size / 2 : size, offset);
 }
 
 ssize_t write(int fd, const void* data, std::size_t size)
@@ -212,6 +220,11 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to)
 int renameat_noreplace(int from_dir, const char* from, int to_dir, const char* to)
 {
     return fails(Call::rename) ? -1 : ::renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE);
+}
+
+int renameat_exchange(int from_dir, const char* from, int to_dir, const char* to)
+{
+    return fails(Call::exchange) ? -1 : ::renameat2(from_dir, from, to_dir, to, RENAME_EXCHANGE);
 }
 
 ssize_t readlinkat(int dir, const char* path, char* buffer, std::size_t size)

@@ -209,9 +209,10 @@ void Started::close_output()
     out_ = -1;
 }
 
-RunResult Started::stop(int sig)
+RunResult Started::stop(int sig, int times)
 {
-    ::kill(pid_, sig);
+    for (int i = 0; i < times; ++i)
+        ::kill(pid_, sig);
     RunResult result;
     for (int fd : {out_, err_}) {
         if (fd < 0)

@@ -39,8 +39,9 @@ public:
 
     // Waits until the program's standard output (1) or error (2) pipe is full.
     bool wait_until_full(int which);
-    // Sends the signal, reads what is left and waits for the end.
-    RunResult stop(int signal);
+    // Sends the signal (`times` times in a row, as `timeout` may), reads
+    // what is left and waits for the end.
+    RunResult stop(int signal, int times = 1);
     // Closes the reading end of standard output, as `| head` does at its end.
     void close_output();
 
