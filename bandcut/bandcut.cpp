@@ -285,7 +285,11 @@ Outcome Bandcut::run(const Operands& operands)
     } catch (const LogError& e) {
         if (console::standard_output_failed())
             throw; // the screen is gone: the line goes as every program's does
-        screen.failure(message_for(e.error(), e.what()));
+        // The console's words, then the file and the step they are about.
+        const std::string message = message_for(e.error(), e.what());
+        screen.failure(message);
+        if (message != e.what())
+            screen.failure(e.what());
     }
     return Outcome::failed;
 }

@@ -62,9 +62,10 @@ public:
         size_ += t.size();
         return *this;
     }
-    // A text from the log (a call), as the screen is to show it. Its whole
-    // room is copied, whatever the length: one move instead of a loop.
-    Line& log_text(Bytes field, bool on_terminal)
+    // A text from the log (a call), control bytes as "?" where `masked`
+    // (a terminal; the report, whose lines end in CR LF). Its whole room is
+    // copied, whatever the length: one move instead of a loop.
+    Line& log_text(Bytes field, bool masked)
     {
         using namespace short_text;
         constexpr std::size_t room = 16;
@@ -72,7 +73,7 @@ public:
         const Words words = load<room>(field.data());
         store<room>(reinterpret_cast<std::uint8_t*>(buffer_ + size_), words);
         const std::size_t n = first_zero(words.lo, words.hi);
-        if (on_terminal)
+        if (masked)
             console::mask_controls(std::span<char>(buffer_ + size_, n));
         size_ += n;
         return *this;
@@ -158,7 +159,7 @@ void Report::band_change(const BandChange& change)
         const std::size_t shared = screen.size();
         screen.log_text(call, terminal).text(" worked at ").time(change.time).text("\n");
         Line report;
-        report.log_text(call, false).text(" worked at ").time(change.time);
+        report.log_text(call, true).text(" worked at ").time(change.time);
         line(screen.view(), shared, report.view());
         if (picture_) [[unlikely]]
             picture_->violation(station_, change.time, std::string(screen.view().substr(0, shared)) + std::string(report.view()));
@@ -173,7 +174,7 @@ void Report::band_change(const BandChange& change)
     const std::size_t shared = screen.size();
     screen.right(name, 3).text("  ").log_text(call, terminal).text("\n");
     Line report;
-    report.text(name).text("  ").log_text(call, false);
+    report.text(name).text("  ").log_text(call, true);
     line(screen.view(), shared, report.view());
 }
 

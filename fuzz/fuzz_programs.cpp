@@ -1,5 +1,6 @@
 // Every program on any bytes as its log: a run ends with exit 0 and its
-// result in place, or exit 1 with every file as it was.
+// result in place (or, where it finds nothing to change, every file as it
+// was), or exit 1 with every file as it was.
 #include <unistd.h>
 
 #include <cstdint>
@@ -42,12 +43,13 @@ struct Program {
     std::string log; // the file name it reads
     std::vector<std::string> made; // what a completed run leaves beside the log
     std::vector<std::string> args;
+    bool may_change_nothing = false; // a log it has nothing to do to stays as it is
 };
 
 const std::vector<Program>& programs()
 {
     static const std::vector<Program> all = {
-        {[] { return std::make_unique<ownpurge::Ownpurge>(); }, &ownpurge::info, "X.BIN", {"X.OLD"}, {"x"}},
+        {[] { return std::make_unique<ownpurge::Ownpurge>(); }, &ownpurge::info, "X.BIN", {"X.OLD"}, {"x"}, true},
         {[] { return std::make_unique<sink::Sink>(); }, &sink::info, "x.bin", {"x.old"}, {"x"}},
         {[] { return std::make_unique<lift::Lift>(); }, &lift::info, "x.bin", {"x.old"}, {"x"}},
         {[] { return std::make_unique<bandrule::Bandrule>(); }, &bandrule::info, "X.BIN", {"X.TMR"},
@@ -80,14 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const testing_support::InProcess r = testing_support::run_in(dir.string(), *tool, *p.info, p.args);
     const auto after = snapshot(dir);
     FUZZ_CHECK(r.status == 0 || r.status == 1);
-    if (r.status == 1) {
+    if (r.status == 1 || (p.may_change_nothing && after == before)) {
         FUZZ_CHECK(after == before);
     } else {
         FUZZ_CHECK(after.size() == before.size());
-        for (const std::string& name : p.made)
-            FUZZ_CHECK(after.count(name) == 1 && after.at(name) != "earlier");
-        if (p.made.size() == 1 && (p.made[0].ends_with("OLD") || p.made[0].ends_with("old")))
-            FUZZ_CHECK(after.at(p.made[0]) == log); // the backup is the log as it was
+        for (const std::string& name : p.made) {
+            FUZZ_CHECK(after.count(name) == 1);
+            // The backup is the log as it was; anything else the run made
+            // begins with a header or a line, never with the earlier bytes.
+            if (name.ends_with("OLD") || name.ends_with("old"))
+                FUZZ_CHECK(after.at(name) == log);
+            else
+                FUZZ_CHECK(after.at(name) != "earlier");
+        }
     }
     return 0;
 }

@@ -12,9 +12,11 @@
 #include "contest_ids.hpp"
 #include "decimal.hpp"
 #include "files.hpp"
+#include "folder.hpp"
 #include "log_error.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
+#include "text_input.hpp"
 
 namespace logdump {
 
@@ -67,6 +69,12 @@ void padded(std::string& out, std::string_view text, std::size_t width)
     const std::size_t n = out.size() - start;
     out.append(n < width ? width - n : 0, ' ');
     out += ' ';
+}
+
+// True when every byte of `text` is printable ASCII from `lowest` on.
+bool holds_only(std::string_view text, char lowest)
+{
+    return std::ranges::all_of(text, [&](char c) { return c >= lowest && c <= '~'; });
 }
 
 std::optional<std::string_view> category_mode(std::uint8_t row)
@@ -126,7 +134,10 @@ public:
         // Serial numbers count each station's QSOs, those left out too.
         const std::uint64_t serial = ++serials_[v.other_station ? 1 : 0];
         const std::optional<std::string_view> band = band_name(v.band);
-        if (!band || v.mode < 1 || v.mode > cabrillo_modes.size() || !v.when || v.call.empty()) {
+        // A call with a blank, or a byte that is not printable ASCII in the
+        // call or the exchange, would read back as other fields.
+        if (!band || v.mode < 1 || v.mode > cabrillo_modes.size() || !v.when || v.call.empty() ||
+            !holds_only(v.call, '!') || !holds_only(v.text16, ' ')) {
             if (left_out_.size() < 20)
                 left_out_.push_back(v.qso);
             ++left_out_count_;
@@ -166,7 +177,8 @@ public:
         if (left_out_count_ != 0) {
             std::string note;
             append_decimal(note, left_out_count_);
-            note += " QSOs left out, without a band of the six, a mode of the three, a date or a call: QSO ";
+            note += " QSOs left out, without a band of the six, a mode of the three, a date or a call, or with a call "
+                    "or exchange that Cabrillo cannot hold: QSO ";
             for (std::size_t i = 0; i < left_out_.size(); ++i) {
                 if (i > 0)
                     note += ", ";
@@ -222,30 +234,25 @@ std::unique_ptr<Format> make_cabrillo(const CabrilloOptions& options)
 bool read_cabrillo_header(const std::string& file, CabrilloOptions& options)
 {
     InputFile in;
-    if (OpenError e = in.open(AT_FDCWD, file, file, InputFile::Kind::any_stream)) {
+    if (OpenError e = open_input(file, in, file)) {
         console::say_reason(Stream::err, file, e);
         return false;
     }
-    std::string text;
-    std::array<std::uint8_t, 64 * 1024> block;
-    for (std::size_t n; (n = in.read(block)) > 0;)
-        text.append(reinterpret_cast<const char*>(block.data()), n);
-    in.close();
-
+    TextInput text(in);
     bool good = true;
-    std::size_t number = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        ++number;
-        if (line.ends_with('\r'))
-            line.pop_back();
+    std::string line;
+    for (std::uint64_t number = text.line(); text.next_line(line); number = text.line()) {
+        const auto say = [&](const std::string& what) {
+            console::print(Stream::err, "%s: %s:%llu: %s\n", program_name(), file.c_str(),
+                           static_cast<unsigned long long>(number), what.c_str());
+        };
+        // What is no header file ends here, however much more of it there is.
+        if (text.line_cut()) {
+            say("a line longer than " + std::to_string(longest_text_line) + " bytes: not a header file");
+            return false;
+        }
         const std::size_t colon = line.find(':');
         const std::string tag = line.substr(0, colon);
-        const auto say = [&](const std::string& what) {
-            console::print(Stream::err, "%s: %s:%zu: %s\n", program_name(), file.c_str(), number, what.c_str());
-        };
         if (colon == std::string::npos || !is_tag(tag) || (colon + 1 < line.size() && line[colon + 1] != ' ')) {
             say("not a header line of the form TAG: value");
             good = false;
@@ -258,6 +265,7 @@ bool read_cabrillo_header(const std::string& file, CabrilloOptions& options)
             options.header_lines.emplace_back(tag, line);
         }
     }
+    in.close();
     return good;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cabrillo.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -412,7 +413,11 @@ public:
         out += "Exported by logdump ";
         out += written_by_version;
         out += " from the log ";
+        // A reader takes any tag it meets, in the preamble too.
+        const std::size_t name_start = out.size();
         append_ascii(out, log.name);
+        std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(name_start), out.end(),
+                        [](char c) { return c == '<' || c == '>'; }, '?');
         out += "\n";
         append_adif_field(out, "ADIF_VER", "3.1.6");
         out += "\n";
@@ -482,6 +487,8 @@ public:
         append_decimal(note, lacking_);
         return {note + " QSOs lack a call, date, band or mode that ADIF needs"};
     }
+
+    bool left_out() const override { return lacking_ != 0; }
 
 private:
     std::string station_call_;

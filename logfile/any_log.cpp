@@ -18,16 +18,17 @@ namespace logfile {
 OpenError open_any_log(const std::string& typed, InputFile& in, std::string& name)
 {
     name = typed;
+    std::string path = typed;
     struct stat st {};
     if (sys::fstatat(AT_FDCWD, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         TypedName log;
         if (int error = open_typed(log_base_name(typed, true) + ".BIN", log))
             return OpenError::of(error);
         const std::string file = log.folder.match_letter_case(log.file);
+        path = std::string(split_path(typed).directory) + file;
         name = log.folder.shown(file);
-        return in.open(log.folder.fd(), file, name, InputFile::Kind::any_stream);
     }
-    return in.open(AT_FDCWD, typed, name, InputFile::Kind::any_stream);
+    return open_input(path, in, name);
 }
 
 AnyHeader read_any_header(InputFile& in, std::optional<int> forced)

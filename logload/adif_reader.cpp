@@ -1,7 +1,8 @@
 #include "adif_reader.hpp"
 
-#include <charconv>
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -32,6 +33,7 @@ struct Data {
     std::string text; // kept from one record to the next, so as not to be made anew
     std::uint64_t line = 0;
     bool given = false;
+    bool refused = false; // given, but with a problem told already
 };
 
 // Where the header and the records come from, field by field.
@@ -149,17 +151,18 @@ private:
     {
         into.text.clear();
         into.given = true;
+        into.refused = false;
         if (n > longest_text_line) {
             problem(tag.line, "<" + tag.name + "> of " + std::to_string(n) + " bytes: no field of a log is longer than " +
                                   std::to_string(longest_text_line));
             read_data(n, nullptr);
-            into.given = false;
+            into.refused = true;
             return;
         }
         read_data(n, &into.text);
         if (into.text.find('\0') != std::string::npos) {
             problem(tag.line, "<" + tag.name + "> holds a NUL byte");
-            into.given = false;
+            into.refused = true;
         }
     }
     void skip(std::size_t n) { read_data(n, nullptr); }
@@ -183,13 +186,18 @@ private:
     const Data* field(std::size_t slot) const
     {
         const Data& d = record_[slot];
-        return d.given && !d.text.empty() ? &d : nullptr;
+        return d.given && !d.refused && !d.text.empty() ? &d : nullptr;
     }
 
     void qso(std::uint64_t eor_line)
     {
         QsoRecordV8 r{};
-        auto missing = [&](const char* what) { problem(eor_line, std::string("a record without ") + what); };
+        // A field refused already is not missing as well.
+        const bool any_refused = std::ranges::any_of(record_, [](const Data& d) { return d.given && d.refused; });
+        auto missing = [&](const char* what) {
+            if (!any_refused)
+                problem(eor_line, std::string("a record without ") + what);
+        };
         if (const Data* call = field(call_slot))
             log_.put(r, call_field, call->text);
         else
@@ -312,7 +320,7 @@ private:
 
 } // namespace
 
-void read_adif(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header, const AdifOptions& options)
+void read_adif(logfile::TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header, const AdifOptions& options)
 {
     Adif(in, problems, log, header, options).read();
 }

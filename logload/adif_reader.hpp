@@ -16,7 +16,7 @@ struct AdifOptions {
     std::string station_field = "APP_ZQLOG_STATION";
 };
 
-void read_adif(TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header,
+void read_adif(logfile::TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header,
                const AdifOptions& options);
 
 } // namespace logload

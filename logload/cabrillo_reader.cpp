@@ -84,6 +84,7 @@ public:
                 break;
             if (in_.line_cut()) {
                 problem(number, "a line longer than " + std::to_string(longest_text_line) + " bytes");
+                in_.skip_line();
                 continue;
             }
             if (line.find('\0') != std::string::npos) {
@@ -231,7 +232,7 @@ private:
 
 } // namespace
 
-void read_cabrillo(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header,
+void read_cabrillo(logfile::TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header,
                    const CabrilloOptions& options)
 {
     Cabrillo(in, problems, log, header, options).read();

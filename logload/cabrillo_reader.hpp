@@ -18,7 +18,7 @@ struct CabrilloOptions {
     std::optional<unsigned> sent_fields;
 };
 
-void read_cabrillo(TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header,
+void read_cabrillo(logfile::TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header,
                    const CabrilloOptions& options);
 
 } // namespace logload

@@ -646,7 +646,7 @@ private:
 
 } // namespace
 
-bool read_json(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header)
+bool read_json(logfile::TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header)
 {
     std::uint64_t line = in.line();
     // The texts' bytes are checked as they are taken (text_bytes), so the

@@ -13,6 +13,6 @@ namespace logload {
 // Reads the whole document, as a stream: the QSOs go to `log` one by one,
 // the header fields into `header`, which starts all zero. True when it
 // gives a `qsos` array, empty or not.
-bool read_json(TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header);
+bool read_json(logfile::TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header);
 
 } // namespace logload

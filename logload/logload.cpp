@@ -122,7 +122,9 @@ bool open_target(const std::string& base, BackupControl backup, Target& t)
             return false;
         }
         const std::string file = std::string(split_path(base).file);
-        t.names = {folder.prefix(), t.log.typed_file, folder.match_letter_case(file + ".NEW"), ""};
+        t.names.directory = folder.prefix();
+        t.names.log_file = t.log.typed_file;
+        t.names.new_file = folder.match_letter_case(file + ".NEW");
         return true;
     }
     console::say_reason(Stream::err, t.log.named(), error);

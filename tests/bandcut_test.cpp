@@ -179,7 +179,7 @@ TEST(Bandcut, FullDiskWhileWritingABandLog)
     RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = "mylog\n", .file_size_limit = 5000});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner + prompt + "\n" + heading + "\n");
-    EXPECT_EQ(r.err, "Disk full\n");
+    EXPECT_EQ(r.err, "Disk full\nbandcut: cannot write 20.bin.new: File too large\n");
 }
 
 TEST(Bandcut, RefreshesTheCountsEveryTwentyRecordsOnATerminal)

@@ -107,7 +107,7 @@ TEST(Logdump, JsonIsExact)
 TEST(Logdump, AdifLeavesOutWhatHasNoValue)
 {
     RunResult r = dump(fixture(), {"--format=adif", "log"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "logdump: 3 QSOs lack a call, date, band or mode that ADIF needs\n");
     EXPECT_TRUE(same_bytes(
         "Exported by logdump 1.0 from the log LOG.BIN\n"
@@ -302,8 +302,9 @@ TEST(Logdump, OutputThatCannotBeWritten)
 }
 
 // The file a sponsor asks for: both stations with serials of their own, a
-// header line of the operator's in place of the program's, a text that is
-// not ASCII, a QSO that cannot be written and one without an exchange.
+// header line of the operator's in place of the program's, QSOs that
+// cannot be written (no band; a call that is not ASCII, or holds a blank,
+// which would read back as other fields) and one without an exchange.
 TEST(Logdump, CabrilloForTheSponsor)
 {
     const std::int32_t t0 = 1732320000 + 25200; // 2024-11-23 00:00:00
@@ -313,6 +314,7 @@ TEST(Logdump, CabrilloForTheSponsor)
         qso("JA1ZZZ", "", 5, 1, 0x00, t0 + 3600),
         qso("VE3XX", "599 04", 0, 1, 0x08, t0 + 3700), // band 0: left out
         qso("G4ABC", "599 14", 6, 2, 0x08, t0 + 7199),
+        qso("W1 AW", "599 05", 4, 1, 0x00, t0 + 7200),
     };
     TempDir dir;
     write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), records)); // WPX, CW
@@ -330,13 +332,13 @@ TEST(Logdump, CabrilloForTheSponsor)
                            "HQ-CLUB: PVRC\n"
                            "SOAPBOX:\n"
                            "QSO: 14000 CW 2024-11-23 0000 K9ZQ          599 001    W1AW          599 05     0\n"
-                           "QSO:  7000 CW 2024-11-23 0001 K9ZQ          599 001    DL1?B         599 14     1\n"
                            "QSO: 21000 CW 2024-11-23 0100 K9ZQ          599 002    JA1ZZZ        -          0\n"
                            "QSO: 28000 PH 2024-11-23 0159 K9ZQ          599 003    G4ABC         599 14     1\n"
                            "END-OF-LOG:\n",
                            r.out));
     EXPECT_EQ(r.err, "logdump: ops.txt:3: warning: HQ-CLUB is no tag of Cabrillo 3.0; written as given\n"
-                     "logdump: 1 QSOs left out, without a band of the six, a mode of the three, a date or a call: QSO 4\n"
+                     "logdump: 3 QSOs left out, without a band of the six, a mode of the three, a date or a call, or "
+                     "with a call or exchange that Cabrillo cannot hold: QSO 2, 4, 6\n"
                      "logdump: 1 QSOs have no exchange received; written as -\n");
 
     // A log of one station, and the column asked for or not.
@@ -365,14 +367,21 @@ TEST(Logdump, CabrilloHeaderFilesThatAreRefused)
         {"\n", "logdump: ops.txt:1: not a header line of the form TAG: value\n"},
         {"QSO: 14000 CW 2024-11-23 0000 K9ZQ 599 W1AW 599\n", "logdump: ops.txt:1: QSO is the program's own to write\n"},
         {"CLUB: X\nEND-OF-LOG:\n", "logdump: ops.txt:2: END-OF-LOG is the program's own to write\n"},
+        // Read without holding it: the first 64 KiB tell.
+        {"CLUB: X\nSOAPBOX: " + std::string(100000, 'x') + "\n",
+         "logdump: ops.txt:2: a line longer than 65536 bytes: not a header file\n"},
+        {"/dev/zero", "logdump: /dev/zero:1: a line longer than 65536 bytes: not a header file\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.file.substr(0, 40));
         TempDir dir;
         write_file(dir / "LOG.BIN", fixture());
-        write_file(dir / "ops.txt", c.file);
-        const RunResult r = run_program(logdump_program, {"-f", "cabrillo", "--sent=599", "--cabrillo-header=ops.txt", "log"},
-                                        {.cwd = dir.path()});
+        const bool device = c.file.starts_with("/dev/");
+        if (!device)
+            write_file(dir / "ops.txt", c.file);
+        const RunResult r = run_program(
+            logdump_program, {"-f", "cabrillo", "--sent=599", "--cabrillo-header=" + (device ? c.file : "ops.txt"), "log"},
+            {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);

@@ -3,6 +3,10 @@
 // every file as it was.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -280,6 +284,15 @@ TEST(Logload, AdifAndCabrilloFieldByField)
         {"Cabrillo: the exchange's fields given", {"--sent-fields=1", "in", "x"},
          "START-OF-LOG: 3.0\nQSO: 14000 CW 2024-11-23 0000 K9ZQ 5NN W1AW 5NN 0\n", " 0 0 0",
          {{"W1AW", "5NN", 4, 1, 0, nov23}}, ""},
+        {"Cabrillo whose first line is blank is Cabrillo", {"in", "x"},
+         "\r\nSTART-OF-LOG: 3.0\nQSO: 14000 CW 2024-11-23 0000 K9ZQ 5NN W1AW 5NN\n", " 0 0 0",
+         {{"W1AW", "5NN", 4, 1, 0, nov23}}, ""},
+        {"ADIF after a byte-order mark and a blank line, without a header", {"in", "x"},
+         "\xEF\xBB\xBF\n<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n", " 0 0 0",
+         {{"W1AW", "", 4, 1, 0, nov23}}, ""},
+        {"JSON after a byte-order mark", {"in", "x"},
+         "\xEF\xBB\xBF {\"qsos\": [{\"call\": \"W1AW\", \"band\": \"20\"}]}\n", " 0 0 0", {{"W1AW", "", 4, 0, 0, 0}},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,6 +309,89 @@ TEST(Logload, AdifAndCabrilloFieldByField)
                       " " + std::to_string(h[header_v8::mode.offset]) + " " + std::to_string(h[header_v8::category.offset]),
                   c.header);
         EXPECT_TRUE(same_bytes(records_of(c.qsos), log.substr(1024)));
+    }
+}
+
+// What is no text of logload's formats, or holds no QSO, or a log's name
+// that holds no version 8 log: refused before anything is touched. The log
+// it already holds is left as it is.
+TEST(Logload, RefusesWhatItCannotMakeALogOf)
+{
+    const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8({{"W1AW", 4, 0, nov23}, {"DL1AB", 3, 8, nov23 + 60}}));
+    const std::string adif = "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n";
+    const std::string binary = "logload: %s is a binary file, not a text to load (logload INPUT LOG: INPUT is the text)\n";
+    auto named = [](std::string line, const std::string& name) { return line.replace(line.find("%s"), 2, name); };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> files; // besides K9ZQ.BIN and K9ZQ.OLD; "-> X" makes a link
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a plain text", {"notes.txt", "K9ZQ"}, {{"notes.txt", "Worked W1AW on 20 m at 0012.\nGood conditions.\n"}}, 1,
+         "logload: notes.txt: no QSO in it; nothing was changed\n"},
+        {"an empty file", {"empty", "K9ZQ"}, {{"empty", ""}}, 1, "logload: empty: no QSO in it; nothing was changed\n"},
+        {"/dev/null", {"/dev/null", "K9ZQ"}, {}, 1, "logload: /dev/null: no QSO in it; nothing was changed\n"},
+        {"a Cabrillo file without QSOs", {"c.log", "K9ZQ"}, {{"c.log", "START-OF-LOG: 3.0\nEND-OF-LOG:\n"}}, 1,
+         "logload: c.log: no QSO in it; nothing was changed\n"},
+        {"the log itself, operands swapped", {"K9ZQ.BIN", "in.adi"}, {{"in.adi", adif}}, 1, named(binary, "K9ZQ.BIN")},
+        {"a link to the log", {"link", "K9ZQ"}, {{"link", "-> K9ZQ.BIN"}}, 1, named(binary, "link")},
+        {"NUL bytes", {"zeros", "K9ZQ"}, {{"zeros", std::string(600, '\0')}}, 1, named(binary, "zeros")},
+        {"--header-from a stream that is no log", {"--header-from=/dev/zero", "in.adi", "K9ZQ"}, {{"in.adi", adif}}, 1,
+         "logload: /dev/zero: not a version 7 or 8 log; nothing was changed\n"},
+        {"--header-from a text", {"--header-from=in.adi", "in.adi", "K9ZQ"}, {{"in.adi", adif}}, 1,
+         "logload: in.adi: not a log (" + std::to_string(adif.size()) + " bytes, shorter than a header)\n"},
+        {"an empty log name", {"in.adi", ""}, {{"in.adi", adif}}, 2,
+         "logload: '' names no log: LOG is a name such as K9ZQ\nTry 'logload --help' for more information.\n"},
+        {"a folder's name for the log", {"in.adi", "sub/"}, {{"in.adi", adif}, {"sub/keep", ""}}, 2,
+         "logload: 'sub/' names no log: LOG is a name such as K9ZQ\nTry 'logload --help' for more information.\n"},
+        {"a version 7 log at the log's name", {"in.adi", "V7"}, {{"in.adi", adif}, {"V7.BIN", std::string(398 + 37, 'x')}},
+         1, "V7.BIN is a version 7 log; lift it first, or name another log\n"},
+        {"a file that is no log at the log's name", {"in.adi", "notes"}, {{"in.adi", adif}, {"NOTES.BIN", "my notes\n"}}, 1,
+         "NOTES.BIN is not a log; nothing was changed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "K9ZQ.BIN", log);
+        write_file(dir / "K9ZQ.OLD", "the only untouched original");
+        for (const auto& [name, bytes] : c.files) {
+            if (bytes.starts_with("-> "))
+                std::filesystem::create_symlink(bytes.substr(3), dir / name);
+            else
+                write_file(dir / name, bytes);
+        }
+        const auto before = snapshot(dir.path());
+        const RunResult r = logload(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(snapshot(dir.path()) == before);
+    }
+    {
+        SCOPED_TRACE("a FIFO that no program writes to");
+        TempDir dir;
+        ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+        const RunResult r = logload(dir, {"fifo", "K9ZQ"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "logload: fifo: no QSO in it; nothing was changed\n");
+        EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"fifo"});
+    }
+    {
+        SCOPED_TRACE("the log it already holds, twice");
+        TempDir dir;
+        write_file(dir / "in.adi", adif);
+        ASSERT_EQ(logload(dir, {"in.adi", "K9ZQ"}).status, 0);
+        write_file(dir / "K9ZQ.OLD", "the only untouched original");
+        write_file(dir / "k.json", json_of(dir, "K9ZQ"));
+        const auto before = snapshot(dir.path());
+        for (int run = 0; run < 2; ++run) {
+            const RunResult r = logload(dir, {"k.json", "K9ZQ"});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "K9ZQ.BIN already holds this log; nothing was changed\n");
+            EXPECT_TRUE(snapshot(dir.path()) == before);
+        }
     }
 }
 
@@ -321,6 +417,19 @@ TEST(Logload, AdifAndCabrilloProblems)
         {"Cabrillo: a frequency beyond the six bands",
          "START-OF-LOG: 3.0\nQSO: 50100 CW 2024-11-23 0000 K9ZQ 599 W1AW 599\n",
          "logload: in:2: frequency 50100 kHz is in none of the log's six bands\n"},
+        // A NUL byte near the start is a binary file's: these come later.
+        {"ADIF: a NUL inside a field", std::string(5000, ' ') + "\n<CALL:5>" + std::string("AB\0CD", 5) +
+         " <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n", "logload: in:2: <CALL> holds a NUL byte\n"},
+        {"Cabrillo: a NUL in a call", "START-OF-LOG: 3.0\nSOAPBOX: " + std::string(5000, 'x') +
+         "\nQSO: 14000 CW 2024-11-23 0000 K9ZQ 599 " + std::string("W1\0AW", 5) + " 599\n",
+         "logload: in:3: a NUL byte in the line\n"},
+        {"Cabrillo: a line longer than 64 KiB, read without holding it",
+         "START-OF-LOG: 3.0\nSOAPBOX: " + std::string(200000, 'x') + "\nQSO: 14000 CW 2024-11-23 0000 K9ZQ 599 W1AW 599\n",
+         "logload: in:2: a line longer than 65536 bytes\n"},
+        {"ADIF: a field longer than 64 KiB",
+         "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <SRX_STRING:70000>" +
+         std::string(70000, 'x') + " <EOR>\n",
+         "logload: in:1: <SRX_STRING> of 70000 bytes: no field of a log is longer than 65536\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

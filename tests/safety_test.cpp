@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fs.hpp"
@@ -208,7 +210,8 @@ TEST(Safety, ReportsAndBandLogsAreReplacedWhole)
     const Case cases[] = {
         {"the fourth band log is a directory", bandcut_program, {"x"}, {}, "20.bin",
          "Bad file name\nbandcut: 20.bin: Is a directory\n"},
-        {"the disk is full while the band logs are written", bandcut_program, {"x"}, 1500, "", "Disk full\n"},
+        {"the disk is full while the band logs are written", bandcut_program, {"x"}, 1500, "",
+         "Disk full\nbandcut: cannot write 160.bin.new: File too large\n"},
         {"the report is a directory", bandrule_program, {"x"}, {}, "X.TMR",
          "Unable to create X.TMR\nbandrule: X.TMR: Is a directory\n"},
         {"the disk is full while the report is written", bandrule_program, {"x"}, 100, "",
@@ -490,8 +493,9 @@ TEST(Safety, LogTextsCannotSteerTheTerminal)
     EXPECT_EQ(t.status, 0);
     EXPECT_NE(t.output.find("   40  ?]0;T??[2J\r\n"), std::string::npos) << t.output;
     EXPECT_EQ(t.output.find('\x07'), std::string::npos);
-    // The report is a file: it gets the call as it is.
-    EXPECT_NE(read_file(dir / "X.TMR").find("  40  " + call + "\r\n"), std::string::npos);
+    // The report's lines end in CR LF: a control byte of a call, which
+    // would split them, is "?" there as on the screen.
+    EXPECT_NE(read_file(dir / "X.TMR").find("  40  ?]0;T??[2J\r\n"), std::string::npos);
 }
 
 // A screen that cannot be written to leaves every file as it was.
@@ -539,6 +543,182 @@ TEST(Safety, TheBackupIsReplacedWithoutLeftovers)
         EXPECT_TRUE(same_bytes(purged(log), read_file(dir / "X.BIN")));
         EXPECT_TRUE(same_bytes(log, read_file(dir / "X.OLD")));
         EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"X.BIN", "X.OLD"}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+// A link that another user (uid 12345) planted: only root can make one here.
+bool plant_link(const std::string& target, const std::string& at, uid_t owner = 12345)
+{
+    fs::create_symlink(target, at);
+    return ::lchown(at.c_str(), owner, owner) == 0;
+}
+
+// Root runs the programs on names that another user's links lead out of
+// that user's folder: nothing is read through them, nothing written.
+TEST(Safety, ALinkOfAnotherUserIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user can only be made by root";
+    const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8({{"K9ZQ", 4}, {"W1AW", 3}}));
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string link; // in u/, to ../victim/X.BIN
+        std::string err; // how standard error ends
+    };
+    const std::string refused = " is a link of another user; nothing was changed\n";
+    const Case cases[] = {
+        {ownpurge_program, {"u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
+        {sink_program, {"u/log"}, "log.bin", "u/log.bin" + refused},
+        {bandrule_program, {"u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
+        {logdump_program, {"u/notes"}, "notes", "u/notes" + refused},
+        {logload_program, {"in.adi", "u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
+        {logload_program, {"u/in", "mine"}, "in", "u/in" + refused},
+        {bandrule_program, {"--svg=u/p.svg", "mine"}, "p.svg", "u/p.svg" + refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " " + c.args.back() + " " + c.link);
+        TempDir dir;
+        write_file(dir / "victim/X.BIN", log);
+        write_file(dir / "MINE.BIN", log);
+        write_file(dir / "in.adi", "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n");
+        fs::create_directory(dir / "u");
+        ASSERT_TRUE(plant_link("../victim/X.BIN", dir / ("u/" + c.link)));
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(c.program, c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+        EXPECT_EQ(r.out.find("TEST LOG"), std::string::npos); // nothing of the victim's file shown
+        EXPECT_TRUE(snapshot(dir.path()) == before);
+    }
+    {
+        SCOPED_TRACE("a link of the user who owns the file it leads to is theirs to plant");
+        TempDir dir;
+        write_file(dir / "theirs/X.BIN", log);
+        ASSERT_EQ(::chown((dir / "theirs/X.BIN").c_str(), 12345, 12345), 0);
+        ASSERT_TRUE(plant_link("theirs/X.BIN", dir / "LOG.BIN"));
+        RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(exists(dir / "theirs/X.OLD"));
+    }
+}
+
+// A device, a FIFO or a socket at a name a run writes: one the user names
+// for an output is written into, never replaced; at a name the program
+// makes of the log's (NAME.TMR, NAME.NEW, NAME.OLD, a band log), it is
+// none of the program's, and the run is refused.
+TEST(Safety, DevicesAndFifosAtOutputNames)
+{
+    const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8({{"K9ZQ", 4, 0, 1732345200}, {"W1AW", 3, 0, 1732349000}}));
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string fifo; // made before the run
+        std::string err; // how standard error ends
+    };
+    const Case refused[] = {
+        {bandrule_program, {"x"}, "X.TMR", "Unable to create X.TMR\nbandrule: X.TMR: Not a regular file\n"},
+        {bandrule_program, {"x"}, "X.TMR.new", "Unable to create X.TMR\nbandrule: X.TMR: Not a regular file\n"},
+        {ownpurge_program, {"x"}, "X.NEW", "MERGE: cannot open output X.NEW...aborting\nownpurge: X.NEW: Not a regular file\n"},
+        {ownpurge_program, {"x"}, "X.OLD", "ownpurge: cannot replace X.OLD: Not a regular file\n"},
+        {ownpurge_program, {"x"}, "X.OLD.new", "X.OLD.new is not a file of this program; remove it\n"},
+        {bandcut_program, {"x"}, "20.bin", "Bad file name\nbandcut: 20.bin: Not a regular file\n"},
+        {logload_program, {"in.adi", "new"}, "NEW.NEW", "logload: NEW.NEW: Not a regular file\n"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.program + ", a FIFO at " + c.fifo);
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        write_file(dir / "in.adi", "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n");
+        ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0600), 0);
+        const auto before = snapshot(dir.path());
+        RunResult r = run_program(c.program, c.args, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+        EXPECT_TRUE(snapshot(dir.path()) == before);
+    }
+    {
+        SCOPED_TRACE("a link at a second name");
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        fs::create_symlink("X.BIN", dir / "X.OLD.new.x");
+        fs::create_symlink("elsewhere", dir / "X.OLD.new");
+        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "X.OLD.new is a symbolic link, not a file of this program; remove it\n");
+    }
+    {
+        SCOPED_TRACE("--svg names a FIFO that another program reads");
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        ASSERT_EQ(::mkfifo((dir / "pic").c_str(), 0600), 0);
+        std::string drawn;
+        std::thread reader([&] { drawn = read_file(dir / "pic"); });
+        RunResult r = run_program(bandrule_program, {"--svg=pic", "x"}, {.cwd = dir.path()});
+        reader.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(drawn.starts_with("<?xml")) << drawn.substr(0, 100);
+        EXPECT_TRUE(drawn.ends_with("</svg>\n"));
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"X.BIN", "X.TMR", "pic"}));
+    }
+    {
+        SCOPED_TRACE("make-sample-log /dev/stdout writes into standard output");
+        TempDir dir;
+        RunResult r = run_program(make_sample_log_program, {"/dev/stdout", "30"}, {.cwd = dir.path()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.size(), 1024u + 30 * 50);
+        EXPECT_TRUE(list_dir(dir.path()).empty());
+    }
+    if (::geteuid() == 0) {
+        // A private node (/dev/null's numbers), never one under /dev.
+        for (const char* program : {"bandrule", "make-sample-log"}) {
+            SCOPED_TRACE(std::string("a character device named as the output of ") + program);
+            TempDir dir;
+            write_file(dir / "X.BIN", log);
+            ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+            RunResult r = std::string(program) == "bandrule"
+                ? run_program(bandrule_program, {"--svg=null", "x"}, {.cwd = dir.path()})
+                : run_program(make_sample_log_program, {"null", "30"}, {.cwd = dir.path()});
+            EXPECT_EQ(r.status, 0) << r.err;
+            struct stat st {};
+            ASSERT_EQ(::lstat((dir / "null").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode));
+        }
+    }
+}
+
+// Another program cuts the log short while it is read (mapped): the run
+// ends with its own line, exit status 1, and nothing replaced.
+TEST(Safety, ALogCutShortWhileItIsRead)
+{
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 60000; ++i)
+        qsos.push_back({i == 0 ? "K9ZQ" : "W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 2), 0x08,
+                        1732345200 + i});
+    const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos));
+    for (const std::string& program : {ownpurge_program, bandrule_program}) {
+        SCOPED_TRACE(program);
+        TempDir dir;
+        write_file(dir / "X.BIN", log);
+        write_file(dir / "X.OLD", "the earlier backup");
+        write_file(dir / "X.TMR", "the earlier report");
+        Started run(program, {"x"}, dir.path());
+        ASSERT_TRUE(run.wait_until_full(program == bandrule_program ? 1 : 2));
+        fs::resize_file(dir / "X.BIN", 1024);
+        RunResult r = run.stop(0);
+        EXPECT_EQ(r.status, 1) << "signal " << r.signal;
+        EXPECT_TRUE(r.err.ends_with("X.BIN was cut short while it was being read; nothing was replaced\n"))
+            << r.err.substr(r.err.size() > 200 ? r.err.size() - 200 : 0);
+        EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"X.BIN", "X.OLD", "X.TMR"}));
+        EXPECT_EQ(read_file(dir / "X.OLD"), "the earlier backup");
+        EXPECT_EQ(read_file(dir / "X.TMR"), "the earlier report");
     }
 }
 

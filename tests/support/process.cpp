@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
 
@@ -213,14 +214,25 @@ RunResult Started::stop(int sig, int times)
 {
     for (int i = 0; i < times; ++i)
         ::kill(pid_, sig);
+    // Both pipes at once: a program that goes on writes to either.
     RunResult result;
+    std::vector<pollfd> open;
     for (int fd : {out_, err_}) {
-        if (fd < 0)
-            continue;
-        char buf[65536];
-        std::string& into = fd == out_ ? result.out : result.err;
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-            into.append(buf, static_cast<std::size_t>(n));
+        if (fd >= 0)
+            open.push_back({fd, POLLIN, 0});
+    }
+    while (!open.empty()) {
+        check(::poll(open.data(), open.size(), -1) >= 0 || errno == EINTR, "poll");
+        for (std::size_t k = open.size(); k-- > 0;) {
+            if (open[k].revents == 0)
+                continue;
+            char buf[65536];
+            const ssize_t n = ::read(open[k].fd, buf, sizeof buf);
+            if (n > 0)
+                (open[k].fd == out_ ? result.out : result.err).append(buf, static_cast<std::size_t>(n));
+            else
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+        }
     }
     int wstatus = 0;
     while (::waitpid(pid_, &wstatus, 0) < 0)

@@ -4,7 +4,7 @@
 
 #include "text.hpp"
 
-namespace logload {
+namespace logfile {
 
 namespace {
 
@@ -12,12 +12,12 @@ constexpr std::size_t buffer_size = 256 * 1024;
 
 } // namespace
 
-TextInput::TextInput(logfile::InputFile& in) : in_(in), buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
+TextInput::TextInput(InputFile& in) : in_(in), buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
 bool TextInput::refill()
 {
     begin_ = 0;
-    end_ = in_.read(logfile::MutableBytes(reinterpret_cast<std::uint8_t*>(buffer_.get()), buffer_size));
+    end_ = in_.read(MutableBytes(reinterpret_cast<std::uint8_t*>(buffer_.get()), buffer_size));
     return end_ != 0;
 }
 
@@ -40,9 +40,14 @@ bool TextInput::next_line(std::string& line)
         any = true;
         const std::size_t end = rest.find('\n');
         const std::string_view part = rest.substr(0, std::min(end, rest.size()));
-        const std::size_t room = logfile::longest_text_line - std::min(line.size(), logfile::longest_text_line);
-        line.append(part.substr(0, room));
-        line_cut_ = line_cut_ || part.size() > room;
+        const std::size_t room = longest_text_line - line.size();
+        if (part.size() > room) {
+            line.append(part.substr(0, room));
+            consume(room, 0);
+            line_cut_ = true;
+            return true;
+        }
+        line.append(part);
         if (end == std::string_view::npos) {
             consume(rest.size(), 0);
             continue;
@@ -54,4 +59,16 @@ bool TextInput::next_line(std::string& line)
     }
 }
 
-} // namespace logload
+void TextInput::skip_line()
+{
+    for (std::string_view rest = peek(); !rest.empty(); rest = peek()) {
+        const std::size_t end = rest.find('\n');
+        if (end != std::string_view::npos) {
+            consume(end + 1, 1);
+            return;
+        }
+        consume(rest.size(), 0);
+    }
+}
+
+} // namespace logfile

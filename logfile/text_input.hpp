@@ -1,5 +1,5 @@
-// A loader's input text, a buffer at a time, with the number of the line
-// that its next byte is on. Internal to logload (and its tests).
+// A text that a program reads (a file to load, a header file), a buffer
+// at a time, with the number of the line that its next byte is on.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,11 @@
 
 #include "files.hpp"
 
-namespace logload {
+namespace logfile {
 
 class TextInput {
 public:
-    explicit TextInput(logfile::InputFile& in);
+    explicit TextInput(InputFile& in);
 
     // The bytes from here to the end of the buffer; empty only at the end of
     // the input.
@@ -40,15 +40,16 @@ public:
     }
     // The next line without its line end (LF, or CR LF), into `line`; false
     // at the end of the input. Of a line longer than the longest a text may
-    // have, only that much is kept, and the rest is passed over.
+    // have, only that much is read, and line_cut() tells so: the rest is
+    // left for skip_line(), which reads it without holding it.
     bool next_line(std::string& line);
-    // The line that next_line() gave was longer than that.
     bool line_cut() const { return line_cut_; }
+    void skip_line();
 
 private:
     bool refill();
 
-    logfile::InputFile& in_;
+    InputFile& in_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -56,4 +57,4 @@ private:
     bool line_cut_ = false;
 };
 
-} // namespace logload
+} // namespace logfile
