@@ -162,6 +162,47 @@ void say_left(const Folder& dir, const std::string& name, const char* why)
     console::note_failure();
 }
 
+// After a failure once the new log may have its place (`placed`, by the
+// swap or by a rename): everything back as it was, each name only over a
+// file this run put there. Where that cannot be, the log as it was keeps
+// its second name, and false is returned.
+bool put_back(const Folder& dir, const LogReplacement& r, SecondName& second, bool swapped, bool placed)
+{
+    NewFile& out = r.file;
+    const std::string& log = out.target();
+    bool restored = !placed;
+    if (!restored && !is_entry(dir, log, out.status())) {
+        say_left(dir, log, "is no longer the new log this run put there");
+    } else if (placed && swapped) {
+        restored = sys::renameat_exchange(dir.fd(), out.name().c_str(), dir.fd(), log.c_str()) == 0;
+        if (!restored)
+            say_left(dir, log, ("cannot be put back: " + std::string(std::strerror(errno))).c_str());
+    } else if (placed) {
+        if (!is_entry(dir, second.name, second.status))
+            say_left(dir, log, "cannot be put back: its earlier file has gone from its second name");
+        else if (sys::renameat(dir.fd(), second.name.c_str(), dir.fd(), log.c_str()) != 0)
+            say_left(dir, log, ("cannot be put back: " + std::string(std::strerror(errno))).c_str());
+        else
+            restored = true;
+        if (restored && second.copy)
+            second.copy->forget();
+    }
+    if (restored && !second.copy)
+        remove_if_still(dir, second.name, second.status);
+    else if (!restored && second.copy)
+        second.copy->forget(); // it may be the only copy of the log as it was
+    return restored;
+}
+
+// A refusal's line without its claim that nothing was replaced.
+std::string without_claim(std::string line)
+{
+    constexpr std::string_view claim = "; nothing was replaced";
+    if (line.ends_with(claim))
+        line.resize(line.size() - claim.size());
+    return line;
+}
+
 } // namespace
 
 std::string replace_log(const LogReplacement& r)
@@ -203,30 +244,12 @@ std::string replace_log(const LogReplacement& r)
             rename(dir, second.name, r.backup);
         if (second.copy)
             second.copy->forget();
+    } catch (const LogError& e) {
+        if (!put_back(dir, r, second, road == Road::swapped, road != Road::none))
+            throw LogError(shown_log + " is the new log, but its backup is not kept: " + without_claim(e.what()), e.error());
+        throw;
     } catch (...) {
-        // Back as it was, each name only over a file this run put there.
-        // Where that cannot be, the log as it was keeps its second name.
-        bool restored = road == Road::none;
-        if (!restored && !is_entry(dir, log, out.status())) {
-            say_left(dir, log, "is no longer the new log this run put there");
-        } else if (road == Road::swapped) {
-            restored = sys::renameat_exchange(dir.fd(), out.name().c_str(), dir.fd(), log.c_str()) == 0;
-            if (!restored)
-                say_left(dir, log, ("cannot be put back: " + std::string(std::strerror(errno))).c_str());
-        } else if (road == Road::renamed) {
-            if (!is_entry(dir, second.name, second.status))
-                say_left(dir, log, "cannot be put back: its earlier file has gone from its second name");
-            else if (sys::renameat(dir.fd(), second.name.c_str(), dir.fd(), log.c_str()) != 0)
-                say_left(dir, log, ("cannot be put back: " + std::string(std::strerror(errno))).c_str());
-            else
-                restored = true;
-            if (restored && second.copy)
-                second.copy->forget();
-        }
-        if (restored && !second.copy)
-            remove_if_still(dir, second.name, second.status);
-        else if (!restored && second.copy)
-            second.copy->forget(); // it may be the only copy of the log as it was
+        put_back(dir, r, second, road == Road::swapped, road != Road::none);
         throw;
     }
     // The new log and the backup are in place: what is left to do cannot

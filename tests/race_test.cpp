@@ -26,6 +26,7 @@
 #include "in_process.hpp"
 #include "lift.hpp"
 #include "log_v7.hpp"
+#include "logload.hpp"
 #include "logs.hpp"
 #include "ownpurge.hpp"
 #include "sink.hpp"
@@ -90,6 +91,7 @@ struct Race {
     int status;
     std::string err; // standard error, whole
     std::map<std::string, std::string> after; // the folder after the run, "mode bytes" as snapshot() gives it
+    bool no_swap = false; // on a file system that cannot swap two names in one step
 };
 
 void make_files(const TempDir& dir, const std::map<std::string, std::string>& files)
@@ -130,7 +132,35 @@ TEST(Races, AnotherProcessAtWorkBesideTheRun)
         write_file(dir + "/X.NEW", "another program's file");
     };
     const std::string changed = "X.BIN changed while it was being read; nothing was replaced\n";
+    // The logger saves as editors do: a new file renamed over the log.
+    auto the_logger_saves = [&](const std::string& dir) {
+        write_file(dir + "/saved", other);
+        fs::rename(dir + "/saved", dir + "/X.BIN");
+    };
+    auto another_file_at_the_second_name = [](const std::string& dir) {
+        fs::remove(dir + "/X.OLD.new");
+        write_file(dir + "/X.OLD.new", "another program's file");
+    };
     std::vector<Race> races = {
+        {"the logger saves the log just before the new log takes its place", {{"X.BIN", log}, {"X.OLD", earlier}},
+         {Call::exchange, 1, 0}, the_logger_saves, [](const std::string& d) { return ownpurge_in(d); }, 1, changed,
+         {{"X.BIN", as_made(other)}, {"X.OLD", as_made(earlier)}}},
+        {"a QSO appended after the last look at the log", {{"X.BIN", log}, {"X.OLD", earlier}}, {Call::exchange, 1, 0},
+         append_a_qso, [](const std::string& d) { return ownpurge_in(d); }, 1, changed,
+         {{"X.BIN", as_made(log + std::string(50, 'q'))}, {"X.OLD", as_made(earlier)}}},
+        {"another program's file at the second name before it becomes the backup", {{"X.BIN", log}, {"X.OLD", earlier}},
+         {Call::exchange, 1, 0}, another_file_at_the_second_name, [](const std::string& d) { return ownpurge_in(d); }, 1,
+         "X.OLD.new changed while it was being read; nothing was replaced\n",
+         {{"X.BIN", as_made(log)}, {"X.OLD", as_made(earlier)}, {"X.OLD.new", as_made("another program's file")}}},
+        // The log as it was had only the second name, which the other
+        // program took: its file is never put in the log's place.
+        {"another program's file at the second name, where names cannot be swapped",
+         {{"X.BIN", log}, {"X.OLD", earlier}}, {Call::rename, 1, 0}, another_file_at_the_second_name,
+         [](const std::string& d) { return ownpurge_in(d); }, 1,
+         "ownpurge: X.BIN cannot be put back: its earlier file has gone from its second name; left as it is\n"
+         "X.BIN is the new log, but its backup is not kept: X.OLD.new changed while it was being read\n",
+         {{"X.BIN", as_made(purged(log))}, {"X.OLD", as_made(earlier)}, {"X.OLD.new", as_made("another program's file")}},
+         true},
         {"QSOs appended to the log while it is read", {{"X.BIN", log}, {"X.OLD", earlier}}, {Call::fsync, 1, 0},
          append_a_qso, [](const std::string& d) { return ownpurge_in(d); }, 1, changed,
          {{"X.BIN", as_made(log + std::string(50, 'q'))}, {"X.OLD", as_made(earlier)}}},
@@ -167,6 +197,8 @@ TEST(Races, AnotherProcessAtWorkBesideTheRun)
             plan.before = [&] { race.act(path); };
             fault::arm(plan);
         }
+        if (race.no_swap)
+            fault::fail_every(Call::exchange, EINVAL);
         const InProcess r = race.run(path);
         fault::count_only();
         EXPECT_EQ(r.status, race.status);
@@ -228,8 +260,10 @@ TEST(Races, SignalsWaitDuringTheFinalRenames)
         // Every one that can be held (the C library keeps two below
         // SIGRTMIN for itself).
         for (int sig = 1; sig <= SIGRTMAX; ++sig) {
-            if (sig != SIGKILL && sig != SIGSTOP && (sig < SIGRTMIN ? sig < 32 : true))
+            const bool held = sig != SIGKILL && sig != SIGSTOP && (sig < 32 || sig >= SIGRTMIN);
+            if (held) {
                 EXPECT_TRUE(sigismember(&now, sig)) << "signal " << sig;
+            }
         }
         ++checked;
     };
@@ -350,6 +384,23 @@ TEST(Races, BandcutKilledInTheFinalRenamesThenRunAgain)
         std::sort(all.begin(), all.end());
         EXPECT_EQ(list_dir(path), all);
     }
+}
+
+// Two runs that make the same new log share its new file's name: the
+// folder is taken for the run, as bandcut takes its band logs' folder.
+TEST(Races, LogloadsMakingOneNewLogOneAtATime)
+{
+    TempDir dir;
+    write_file(dir / "in.adi", "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n");
+    const auto before = snapshot(dir.path());
+    const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    logload::Logload tool;
+    const InProcess r = run_in(dir.path().string(), tool, logload::info, {"in.adi", "new"});
+    ::close(held);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, ". is in use by another program\n");
+    EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 TEST(Races, BandcutsInOneFolderOneAtATime)
