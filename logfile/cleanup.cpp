@@ -93,8 +93,13 @@ extern "C" void on_stopping_signal(int sig, siginfo_t* info, void*)
             ::_exit(1);
         }
     }
-    // The handler was reset to the default on entry, and the signal is held
-    // until it returns: then it ends the program.
+    // Only now the default: a signal whose action is the default one ends
+    // the program the moment it is sent, even while it is held, so one sent
+    // during the clean-up above would have cut it short. Held until the
+    // handler returns, the signal then ends the program.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(sig, &default_action, nullptr);
     ::raise(sig);
     errno = saved;
 }
@@ -127,7 +132,7 @@ void install()
         struct sigaction action {};
         action.sa_sigaction = on_stopping_signal;
         sigfillset(&action.sa_mask); // a second signal waits until the clean-up is done
-        action.sa_flags = static_cast<int>(SA_SIGINFO | SA_RESETHAND);
+        action.sa_flags = SA_SIGINFO;
         ::sigaction(sig, &action, nullptr);
     }
     ::signal(SIGXFSZ, SIG_IGN);

@@ -418,9 +418,14 @@ TEST(Safety, SignalsLeaveNoUnfinishedFile)
         {sink_program, 2},
         {bandrule_program, 1},
     };
-    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGFPE, SIGUSR1, SIGSEGV,
-                                SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
-                                SIGSYS, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                                SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5,
+                                SIGRTMAX};
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's runtime keeps these for its own report (the programs
+    // leave a host's handler as it is).
+    signals.insert(signals.end(), {SIGILL, SIGFPE, SIGSEGV});
+#endif
     // Every QSO a band change of the other station: bandrule's first pass
     // writes a line for each; the first is the own call, so that ownpurge
     // makes its new log at once.
