@@ -12,6 +12,7 @@
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_open.hpp"
+#include "log_reader.hpp"
 #include "log_v8.hpp"
 #include "log_replacement.hpp"
 #include "new_file.hpp"
@@ -30,7 +31,7 @@ constexpr logfile::OptionSpec options[] = {
 
 const logfile::ToolInfo info{
     .name = "bandcut",
-    .version = "BANDCUT Version 1.0",
+    .version = ZQ_VERSION_LINE,
     .summary = "Split the log LOG.BIN into the band logs 160.bin, 80.bin, 40.bin, 20.bin, 15.bin and 10.bin, each "
                "the log's header and its band's QSOs; without LOG, ask for its name.",
     .operand = "[LOG]",
@@ -51,13 +52,6 @@ constexpr std::uint64_t refresh_interval = 20;
 constexpr int light_cyan = 11;
 constexpr int blue = 1;
 
-// A failure that ends the run with a line, and the system's reason on the
-// next when there is one.
-struct Failure {
-    std::string message;
-    std::string reason;
-};
-
 // The console's words for what the system reports.
 std::string message_for(int error, const std::string& otherwise)
 {
@@ -75,11 +69,18 @@ std::string message_for(int error, const std::string& otherwise)
     }
 }
 
-Failure failed_open(const OpenError& error, const std::string& name, const std::string& otherwise)
+// A file that cannot be opened or made: the console's words, then the
+// system's reason.
+Refusal failed_open(const OpenError& error, const std::string& name, const std::string& otherwise)
 {
     const std::string message = error.why == OpenError::Why::not_regular_file ? "Bad file name"
                                                                               : message_for(error.error, otherwise);
-    return {message, console::reason_line(name, error)};
+    return {message + "\n" + console::reason_line(name, error) + "\n"};
+}
+
+Refusal refusal(const std::string& line)
+{
+    return {line + "\n"};
 }
 
 // " 123 ": a blank where a sign would be, the digits, a blank.
@@ -114,28 +115,26 @@ std::optional<std::string> ask_name(Screen& screen)
             screen.line_entered();
         else
             screen.new_line();
-        if (std::optional<std::string> item = parse_reply(reply)) {
-            if (item->find('\0') != std::string::npos)
-                throw Failure{"Bad file name", ""};
+        if (std::optional<std::string> item = parse_reply(reply))
             return item;
-        }
         screen.message("Redo from start");
     }
 }
 
-void open_log_named(const std::string& item, OpenedLog& log)
+std::optional<Refusal> open_log_named(const std::string& item, LogReader& log)
 {
-    const OpenError error = open_log(typed_log_name(item), log);
+    const OpenError error = log.open_named(typed_log_name(item));
     // The folder is there, the log is not.
-    if (error.why == OpenError::Why::system && error.error == ENOENT && log.typed_folder.fd() >= 0)
-        throw Failure{"File not found", console::reason_line(log.named(), error)};
+    if (error.why == OpenError::Why::system && error.error == ENOENT && log.opened().typed_folder.fd() >= 0)
+        return Refusal{"File not found\n" + console::reason_line(log.shown(), error) + "\n"};
     if (error)
-        throw failed_open(error, log.named(), "cannot open " + log.named());
+        return failed_open(error, log.shown(), "cannot open " + log.shown());
+    return std::nullopt;
 }
 
 // No band log may be the log or another band log, through a link or not:
 // the QSOs of one would be written over those of the other.
-void refuse_shared_files(const Folder& folder, const struct stat& log, const std::array<std::string, band_count>& names)
+std::optional<Refusal> shared_files(const Folder& folder, const struct stat& log, const std::array<std::string, band_count>& names)
 {
     for (std::size_t b = 0; b < band_count; ++b) {
         const std::optional<struct stat> band = folder.target(names[b]);
@@ -145,8 +144,9 @@ void refuse_shared_files(const Folder& folder, const struct stat& log, const std
         for (std::size_t other = b + 1; other < band_count; ++other)
             shared = shared || folder.leads_to(names[other], *band);
         if (shared)
-            throw Failure{"File already open", ""};
+            return refusal("File already open");
     }
+    return std::nullopt;
 }
 
 // The counts go on the line below the heading, written over at each refresh.
@@ -161,45 +161,49 @@ void refresh_counts(Screen& screen, const std::array<std::uint64_t, band_count>&
 
 // The folder of the band logs, taken for this run alone: a second bandcut
 // there would mix its band logs with these.
-void open_band_folder(const std::string& dir, Folder& folder)
+std::optional<Refusal> open_band_folder(const std::string& dir, Folder& folder)
 {
     const std::string prefix = dir.empty() || dir.ends_with('/') ? dir : dir + "/";
     if (int error = folder.open(dir, prefix))
-        throw failed_open(OpenError::of(error), dir, "Path not found");
+        return failed_open(OpenError::of(error), dir, "Path not found");
     if (!folder.lock())
-        throw Failure{in_use(dir.empty() ? std::string(".") : dir), ""};
+        return refusal(in_use(dir.empty() ? std::string(".") : dir));
+    return std::nullopt;
 }
 
-Outcome split(Screen& screen, const std::optional<std::string>& given, const std::string& band_log_dir)
+// The whole split, or the refusal that ends it.
+std::optional<Refusal> split(Screen& screen, const std::optional<std::string>& given, const std::string& band_log_dir)
 {
     const std::optional<std::string> item = given ? given : ask_name(screen);
-    if (!item || item->empty()) {
-        screen.failure(std::string(info.name) + ": no log name given");
-        return Outcome::failed;
-    }
-    OpenedLog log;
-    open_log_named(*item, log);
-    InputFile& in = log.file;
-    if (!lock_log(log))
-        throw Failure{in_use(log.where.shown), ""};
+    if (!item || item->empty())
+        return refusal(std::string(info.name) + ": no log name given");
+    if (item->find('\0') != std::string::npos)
+        return refusal("Bad file name");
+    LogReader log;
+    if (std::optional<Refusal> r = open_log_named(*item, log))
+        return r;
+    InputFile& in = log.file();
+    if (!log.lock())
+        return refusal(in_use(log.shown()));
     // Any other file would be cut into band logs of nothing.
-    LogHeaderV8 header{};
-    read_header_v8(in, header);
-    if (!is_version8(header))
-        throw Failure{log.where.shown + " is not a Version 8 log!", ""};
+    if (std::optional<Refusal> r = log.read_header(VersionTest::version8))
+        return r;
+    const LogHeaderV8& header = log.header();
 
     Folder folder;
-    open_band_folder(band_log_dir, folder);
+    if (std::optional<Refusal> r = open_band_folder(band_log_dir, folder))
+        return r;
     std::array<std::string, band_count> names;
     for (std::size_t b = 0; b < band_count; ++b)
         names[b] = folder.match_letter_case(std::string(band_metres[b]) + ".bin");
-    refuse_shared_files(folder, in.status(), names);
+    if (std::optional<Refusal> r = shared_files(folder, in.status(), names))
+        return r;
     // The band logs take the place of the earlier ones only when all six are
     // complete; until then those stay as they are.
     std::array<NewFile, band_count> band_logs;
     for (std::size_t b = 0; b < band_count; ++b) {
         if (OpenError error = band_logs[b].create(folder, names[b], beside(names[b], ".new")))
-            throw failed_open(error, folder.shown(names[b]), "cannot create " + folder.shown(names[b]));
+            return failed_open(error, folder.shown(names[b]), "cannot create " + folder.shown(names[b]));
     }
 
     for (NewFile& out : band_logs)
@@ -210,34 +214,25 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
 
     std::array<std::uint64_t, band_count> counts{};
     std::uint64_t records = 0;
-    QsoRecordV8 r{};
-    std::size_t fragment = 0;
-    for (;;) {
-        std::size_t got = read_record_v8(in, r);
-        if (got < r.size()) {
-            fragment = got;
-            break;
-        }
+    for (Bytes r; !(r = log.next_record()).empty();) {
         ++records;
         const std::uint8_t band = load_u8(r, record_v8::band);
         if (!band_name(band)) {
-            screen.failure("Bad file name or number");
-            std::string line = "Record ";
-            append_decimal(line, records);
-            line += " has band ";
-            append_decimal(line, band);
-            screen.failure(line);
-            return Outcome::failed;
+            std::string lines = "Bad file name or number\nRecord ";
+            append_decimal(lines, records);
+            lines += " has band ";
+            append_decimal(lines, band);
+            return Refusal{lines + "\n"};
         }
         ++counts[band - 1];
-        write_record_v8(band_logs[band - 1].file(), r);
+        band_logs[band - 1].file().write(r);
         if (records % refresh_interval == 0 && screen.escapes())
             refresh_counts(screen, counts);
     }
     // Every band log is complete and in its place before the last lines tell
     // so; a screen that cannot be written to leaves every file as it was.
     console::check_standard_output();
-    const struct stat now = unchanged_log(in, log.where.folder, log.where.file);
+    const struct stat now = unchanged_log(in, log.opened().where.folder, log.opened().where.file);
     std::array<Placement, band_count> placements;
     for (std::size_t b = 0; b < band_count; ++b) {
         band_logs[b].finish(nullptr, copy_mode(now));
@@ -249,9 +244,9 @@ Outcome split(Screen& screen, const std::optional<std::string>& given, const std
     screen.new_line();
     screen.text(count_text(records) + "records read");
     screen.new_line();
-    if (fragment != 0)
-        screen.failure(console::fragment_warning(fragment));
-    return Outcome::completed;
+    if (log.fragment() != 0)
+        screen.failure(console::fragment_warning(log.fragment()));
+    return std::nullopt;
 }
 
 } // namespace
@@ -267,7 +262,7 @@ std::optional<std::string> Bandcut::set_option(std::size_t, const char* value)
 Outcome Bandcut::run(const Operands& operands)
 {
     const std::optional<std::string> log = first_operand(operands);
-    Screen screen(::isatty(STDOUT_FILENO) == 1);
+    Screen& screen = screen_.emplace(::isatty(STDOUT_FILENO) == 1);
     screen.clear();
     screen.colors(light_cyan, blue);
     screen.text("                 BANDCUT VERSION 1.0                                       ");
@@ -276,22 +271,29 @@ Outcome Bandcut::run(const Operands& operands)
     screen.new_line();
     screen.text("The original file is not changed.                                       ");
     screen.new_line();
-    try {
-        return split(screen, log, band_log_dir_);
-    } catch (const Failure& failure) {
-        screen.failure(failure.message);
-        if (!failure.reason.empty())
-            screen.failure(failure.reason);
-    } catch (const LogError& e) {
-        if (console::standard_output_failed())
-            throw; // the screen is gone: the line goes as every program's does
-        // The console's words, then the file and the step they are about.
-        const std::string message = message_for(e.error(), e.what());
-        screen.failure(message);
-        if (message != e.what())
-            screen.failure(e.what());
+    if (std::optional<Refusal> refusal = split(screen, log, band_log_dir_))
+        return refuse(*refusal);
+    return Outcome::completed;
+}
+
+void Bandcut::report(const std::string& lines, int error)
+{
+    // Once the screen is gone, the lines go as every program's do.
+    if (!screen_ || console::standard_output_failed()) {
+        Tool::report(lines, error);
+        return;
     }
-    return Outcome::failed;
+    // The console's words for what the system reported, then the lines
+    // that name the file and the step.
+    std::string_view rest = lines;
+    const std::string message = message_for(error, "");
+    if (!message.empty() && !rest.starts_with(message + "\n"))
+        screen_->failure(message);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        screen_->failure(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
 }
 
 } // namespace bandcut

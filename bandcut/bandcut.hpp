@@ -2,7 +2,10 @@
 // the fuzz targets.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "screen.hpp"
 
 #include "tool_main.hpp"
 
@@ -16,9 +19,12 @@ class Bandcut : public logfile::Tool {
 public:
     std::optional<std::string> set_option(std::size_t index, const char* value) override;
     logfile::Outcome run(const logfile::Operands& operands) override;
+    // On the screen, where it shows the run.
+    void report(const std::string& lines, int error) override;
 
 private:
     std::string band_log_dir_; // empty: the current folder
+    std::optional<Screen> screen_;
 };
 
 } // namespace bandcut

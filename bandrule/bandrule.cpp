@@ -10,6 +10,7 @@
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_open.hpp"
+#include "log_reader.hpp"
 #include "log_v8.hpp"
 #include "log_replacement.hpp"
 #include "named_output.hpp"
@@ -40,7 +41,7 @@ constexpr logfile::OptionSpec options[] = {
 
 const logfile::ToolInfo info{
     .name = "bandrule",
-    .version = "BANDRULE Version 1.0",
+    .version = ZQ_VERSION_LINE,
     .summary = "List the band changes of both stations of the log LOG.BIN, and the changes that come too soon "
                "after the band period before them; the same lines go to LOG.TMR.",
     .operand = "LOG",
@@ -110,8 +111,7 @@ void check_log(InputFile& log, Report& lines, const Rules& rules, Picture* pictu
         if (picture) [[unlikely]] {
             for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
                 const Bytes r = records.subspan(at, record_v8_size);
-                const bool other = load_u8(r, record_v8::flags) & record_v8::other_station_flag;
-                picture->qso(other ? Station::other : Station::run, load_u8(r, record_v8::band),
+                picture->qso(is_other_station(r) ? Station::other : Station::run, load_u8(r, record_v8::band),
                              load_i32le(r, record_v8::time));
             }
         }
@@ -253,23 +253,21 @@ Outcome Bandrule::run(const Operands& operands)
         return Outcome::usage_error;
     }
     const std::string base = log_base_name(*argument, true);
-    OpenedLog log;
-    if (OpenError error = open_log(base + ".BIN", log)) {
-        console::print(Stream::err, "Unable to open %s\n", log.named().c_str());
-        console::say_reason(Stream::err, log.named(), error);
+    LogReader reader;
+    if (OpenError error = reader.open_named(base + ".BIN")) {
+        console::print(Stream::err, "Unable to open %s\n", reader.shown().c_str());
+        console::say_reason(Stream::err, reader.shown(), error);
         return Outcome::failed;
     }
-    if (!lock_log(log)) {
+    const OpenedLog& log = reader.opened();
+    if (!reader.lock()) {
         console::print(Stream::err, "%s\n", in_use(log.where.shown).c_str());
         return Outcome::failed;
     }
     // Any other file would give a thousand band changes of nothing.
-    LogHeaderV8 header{};
-    read_header_v8(log.file, header);
-    if (!is_version8(header)) {
-        console::print(Stream::err, "%s is not a Version 8 log!\n", log.where.shown.c_str());
-        return Outcome::failed;
-    }
+    if (std::optional<Refusal> refusal = reader.read_header(VersionTest::version8))
+        return refuse(*refusal);
+    const LogHeaderV8& header = reader.header();
 
     // The report goes beside the name as typed, and replaces NAME.TMR only
     // when complete.
@@ -310,7 +308,7 @@ Outcome Bandrule::run(const Operands& operands)
         lines.off_screen();
 
     Picture::Totals totals{std::string(get_text(header, header_v8::station_call)), contest_named(header), 0, {}, {}};
-    check_log(log.file, lines, rules_, svg_ ? &picture : nullptr, totals);
+    check_log(reader.file(), lines, rules_, svg_ ? &picture : nullptr, totals);
     std::string drawn;
     if (svg_) {
         picture.write(totals, drawn);
@@ -323,7 +321,7 @@ Outcome Bandrule::run(const Operands& operands)
     }
 
     console::check_standard_output();
-    const struct stat now = unchanged_log(log.file, log.where.folder, log.where.file);
+    const struct stat now = unchanged_log(reader.file(), log.where.folder, log.where.file);
     // The report and the picture take their places together, or neither.
     report.finish(nullptr, copy_mode(now));
     std::vector<Placement> placements{{&report}};
@@ -333,7 +331,7 @@ Outcome Bandrule::run(const Operands& operands)
         svg.finish(nullptr, copy_mode(now));
         placements.push_back({&svg});
     }
-    close_after(put_in_place(placements), log.file);
+    close_after(put_in_place(placements), reader.file());
     return Outcome::completed;
 }
 

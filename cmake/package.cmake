@@ -43,9 +43,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${zq_packaged}/copyright ${zq_pack
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # bash-completion loads a command's completion from a file of its name: the
-# one file, and a link to it for each program.
+# one file, for the programs of the list, and a link to it for each.
+list(JOIN zq_programs " " ZQ_PROGRAM_NAMES)
+configure_file(${PROJECT_SOURCE_DIR}/completion/zqlog-tools.in ${CMAKE_BINARY_DIR}/completion/zqlog-tools @ONLY)
 set(zq_completions ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${PROJECT_SOURCE_DIR}/completion/zqlog-tools DESTINATION ${zq_completions})
+install(FILES ${CMAKE_BINARY_DIR}/completion/zqlog-tools DESTINATION ${zq_completions})
 foreach(program ${zq_programs})
   install(CODE "file(CREATE_LINK zqlog-tools \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${zq_completions}/${program}\" SYMBOLIC)")
 endforeach()

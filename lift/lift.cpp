@@ -11,7 +11,7 @@ using namespace logfile;
 
 const ToolInfo info{
     .name = "lift",
-    .version = "LIFT Version 1.0",
+    .version = ZQ_VERSION_LINE,
     .summary = "Convert the version 7 log LOG.bin into a version 8 log in place; the version 7 log is kept as LOG.old.",
     .operand = "LOG",
     .options = rewrite_options,

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "any_log.hpp"
+#include "log_reader.hpp"
 #include "console.hpp"
 #include "log_replacement.hpp"
 #include "log_error.hpp"

@@ -137,6 +137,18 @@ static_assert(covers_exactly(fields, record_v8_size));
 inline constexpr std::uint8_t other_station_flag = 0x08;
 } // namespace record_v8
 
+// The QSO was made by the log's other station, not the run station.
+inline bool is_other_station(Bytes record)
+{
+    return (load_u8(record, record_v8::flags) & record_v8::other_station_flag) != 0;
+}
+inline void set_other_station(MutableBytes record, bool other)
+{
+    const std::uint8_t flags = load_u8(record, record_v8::flags);
+    store_u8(record, record_v8::flags,
+             static_cast<std::uint8_t>(other ? flags | record_v8::other_station_flag : flags & ~record_v8::other_station_flag));
+}
+
 // Band numbers 1 to band_count stand for these bands, in metres.
 inline constexpr std::array<std::string_view, 6> band_metres{"160", "80", "40", "20", "15", "10"};
 inline constexpr std::size_t band_count = band_metres.size();

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -216,6 +217,18 @@ std::optional<std::string> Tool::set_option(std::size_t, const char*)
     return std::nullopt;
 }
 
+void Tool::report(const std::string& lines, int)
+{
+    std::fflush(stdout);
+    console::write(Stream::err, lines);
+}
+
+Outcome Tool::refuse(const Refusal& refusal)
+{
+    report(refusal.lines);
+    return Outcome::failed;
+}
+
 int tool_main(int argc, char** argv, const ToolInfo& info, Tool& tool)
 {
     console::start(info.name);
@@ -228,12 +241,10 @@ int tool_main(int argc, char** argv, const ToolInfo& info, Tool& tool)
         console::check_standard_output();
         status = exit_status(outcome);
     } catch (const LogError& e) {
-        std::fflush(stdout);
-        console::print(Stream::err, "%s\n", e.what());
+        tool.report(std::string(e.what()) + "\n", e.error());
     } catch (const std::bad_alloc&) {
         // What was being made has been removed on the way here.
-        std::fflush(stdout);
-        console::print(Stream::err, "%s: out of memory\n", info.name);
+        tool.report(std::string(info.name) + ": out of memory\n", ENOMEM);
     }
     if (console::failure_noted() && status == exit_status(Outcome::completed))
         status = exit_status(Outcome::failed);

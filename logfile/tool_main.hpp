@@ -52,6 +52,14 @@ public:
     // The run on the operands, the arguments that are not options, in
     // their order; no more of them than the program takes.
     virtual Outcome run(const Operands& operands) = 0;
+    // Says the lines of a refusal, or of a failure that ends the run (the
+    // one line of a LogError, and the errno behind it): on standard error,
+    // or where a program with a screen of its own puts them.
+    virtual void report(const std::string& lines, int error = 0);
+
+protected:
+    // The end of a run that is refused: its lines said, exit status 1.
+    Outcome refuse(const Refusal& refusal);
 };
 
 // The first operand, or nothing when there is none.

@@ -10,7 +10,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "any_log.hpp"
+#include "log_reader.hpp"
 #include "builder.hpp"
 #include "console.hpp"
 #include "json_reader.hpp"
@@ -42,7 +42,7 @@ constexpr logfile::OptionSpec options[] = {
 
 const logfile::ToolInfo info{
     .name = "logload",
-    .version = "LOGLOAD Version 1.0",
+    .version = ZQ_VERSION_LINE,
     .summary = "Build the version 8 log LOG.BIN from INPUT: the JSON that logdump writes, an ADIF file or a "
                "Cabrillo file; INPUT - reads standard input. A log that is there is replaced, and kept as LOG.OLD.",
     .operand = "INPUT LOG",
@@ -152,23 +152,17 @@ bool same_contents(const NewFile& out, InputFile& log)
 // The header of the log `name`, for --header-from: a log of either version.
 std::optional<LogHeaderV8> header_of(const std::string& name)
 {
-    InputFile from;
-    std::string shown;
-    if (OpenError e = open_any_log(name, from, shown)) {
-        console::say_reason(Stream::err, shown, e);
+    LogReader from;
+    if (OpenError e = from.open_any(name)) {
+        console::say_reason(Stream::err, from.shown(), e);
         return std::nullopt;
     }
-    const AnyHeader h = read_any_header(from, std::nullopt);
-    if (h.read < h.size) {
-        say_not_a_log(shown, h);
+    if (std::optional<Refusal> refusal = from.read_header(VersionTest::either_whole)) {
+        console::write(Stream::err, refusal->lines);
         return std::nullopt;
     }
-    if (h.version == 7 && !has_version7_size(from.status())) {
-        console::print(Stream::err, "%s: %s: not a version 7 or 8 log; nothing was changed\n", info.name, shown.c_str());
-        return std::nullopt;
-    }
-    from.close();
-    return h.header;
+    from.file().close();
+    return from.header();
 }
 
 } // namespace

@@ -30,7 +30,7 @@ constexpr OptionSpec options[] = {
 
 const ToolInfo info{
     .name = "ownpurge",
-    .version = "OWNPURGE Version 1.0",
+    .version = ZQ_VERSION_LINE,
     .summary = "Remove from the log LOG.BIN every QSO whose call is the station's own call; the previous log is "
                "kept as LOG.OLD.",
     .operand = "LOG",

@@ -15,7 +15,7 @@ using console::Stream;
 
 const ToolInfo info{
     .name = "sink",
-    .version = "SINK Version 1.01",
+    .version = ZQ_VERSION_LINE,
     .summary = "Convert the version 8 log LOG.bin into a version 7 log in place; the version 8 log is kept as LOG.old.",
     .operand = "LOG",
     .options = rewrite_options,

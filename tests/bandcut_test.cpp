@@ -94,7 +94,7 @@ TEST(Bandcut, SplitsIntoTheSixBandLogs)
         for (const std::string& f : band_files)
             write_file(dir / f, "an earlier band log, longer than the new one will be" + std::string(5000, '.'));
 
-        RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = c.replies});
+        RunResult r = run_program(program_path("bandcut"), {}, {.cwd = dir.path(), .input = c.replies});
 
         EXPECT_EQ(r.status, 0);
         int total = 0;
@@ -146,7 +146,7 @@ TEST(Bandcut, RunsThatEndWithAMessage)
             write_file(dir / f, earlier);
         const auto before = list_dir(dir.path());
 
-        RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = c.replies});
+        RunResult r = run_program(program_path("bandcut"), {}, {.cwd = dir.path(), .input = c.replies});
 
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner + prompt + "\n" + c.screen);
@@ -163,7 +163,7 @@ TEST(Bandcut, EndOfInputAtThePromptCreatesNothing)
         SCOPED_TRACE("[" + input + "]");
         TempDir dir;
         write_file(dir / "MYLOG.BIN", log_with_bands({1}));
-        RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = input});
+        RunResult r = run_program(program_path("bandcut"), {}, {.cwd = dir.path(), .input = input});
         EXPECT_EQ(r.status, 1);
         const std::string asked_again = input.empty() ? "" : prompt + "\nRedo from start\n";
         EXPECT_EQ(r.out, banner + asked_again + prompt + "\n");
@@ -176,7 +176,7 @@ TEST(Bandcut, FullDiskWhileWritingABandLog)
 {
     TempDir dir;
     write_file(dir / "MYLOG.BIN", log_with_bands(std::vector<std::uint8_t>(200, 4)));
-    RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = "mylog\n", .file_size_limit = 5000});
+    RunResult r = run_program(program_path("bandcut"), {}, {.cwd = dir.path(), .input = "mylog\n", .file_size_limit = 5000});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner + prompt + "\n" + heading + "\n");
     EXPECT_EQ(r.err, "Disk full\nbandcut: cannot write 20.bin.new: File too large\n");
@@ -192,7 +192,7 @@ TEST(Bandcut, RefreshesTheCountsEveryTwentyRecordsOnATerminal)
         SCOPED_TRACE(c.records);
         TempDir dir;
         write_file(dir / "MYLOG.BIN", log_with_bands(std::vector<std::uint8_t>(c.records, 2)));
-        TerminalRun t = run_on_terminal(bandcut_program, dir.path(), prompt, "mylog\n");
+        TerminalRun t = run_on_terminal(program_path("bandcut"), dir.path(), prompt, "mylog\n");
         EXPECT_EQ(t.status, 0);
         std::size_t returns = 0;
         for (std::size_t at = t.output.find("\x1b" "8"); at != std::string::npos; at = t.output.find("\x1b" "8", at + 1))
@@ -205,7 +205,7 @@ TEST(Bandcut, TerminalBytes)
 {
     TempDir dir;
     write_file(dir / "MYLOG.BIN", log_with_bands({1, 2, 2, 6}));
-    TerminalRun t = run_on_terminal(bandcut_program, dir.path(), prompt, "mylog\n");
+    TerminalRun t = run_on_terminal(program_path("bandcut"), dir.path(), prompt, "mylog\n");
     EXPECT_EQ(t.status, 0);
     std::string expected = "\x1b[2J\x1b[H\x1b[96;44m" + banner + prompt + "mylog\n" + heading + "\n\x1b" "7" +
         "\x1b" "8" + counts_line({1, 2, 0, 0, 0, 1}) + "\n 4 records read\n\x1b[0m";
@@ -222,7 +222,7 @@ TEST(Bandcut, NoEscapesWhereColourIsNotWanted)
         SCOPED_TRACE(env[0]);
         TempDir dir;
         write_file(dir / "MYLOG.BIN", log_with_bands({1, 2, 2, 6}));
-        TerminalRun t = run_on_terminal(bandcut_program, dir.path(), prompt, "mylog\n", {}, env);
+        TerminalRun t = run_on_terminal(program_path("bandcut"), dir.path(), prompt, "mylog\n", {}, env);
         EXPECT_EQ(t.status, 0);
         std::string expected = banner + prompt + "mylog\n" + heading + "\n" + counts_line({1, 2, 0, 0, 0, 1}) +
             "\n 4 records read\n";
@@ -236,7 +236,7 @@ TEST(Bandcut, NoEscapesWhereColourIsNotWanted)
 TEST(Bandcut, FailureLinesOnATerminal)
 {
     TempDir dir;
-    TerminalRun t = run_on_terminal(bandcut_program, dir.path(), prompt, "nolog\n");
+    TerminalRun t = run_on_terminal(program_path("bandcut"), dir.path(), prompt, "nolog\n");
     EXPECT_EQ(t.status, 1);
     std::string expected = "\x1b[2J\x1b[H\x1b[96;44m" + banner + prompt +
         "nolog\nFile not found\nbandcut: NOLOG.BIN: No such file or directory\n\x1b[0m";
@@ -253,7 +253,7 @@ TEST(Bandcut, WhatTheUserSeesOnTheScreen)
 {
     TempDir dir;
     write_file(dir / "MYLOG.BIN", log_with_bands({4, 1, 6, 4, 2, 3, 5, 4, 6, 1}));
-    PaneRun pane = run_in_tmux(bandcut_program, dir.path(), prompt, {"two,names", "mylog"});
+    PaneRun pane = run_in_tmux(program_path("bandcut"), dir.path(), prompt, {"two,names", "mylog"});
     ASSERT_GE(pane.rows.size(), 10u);
     EXPECT_EQ(pane.status, 0);
     const std::vector<std::string> seen = {
@@ -285,7 +285,7 @@ TEST(Bandcut, ReplyPipedInWhileTheScreenIsATerminal)
     TempDir dir;
     write_file(dir / "MYLOG.BIN", log_with_bands({3, 3, 5}));
     const std::string script = dir / "piped.sh";
-    write_file(script, "#!/bin/sh\necho mylog | exec '" + bandcut_program + "'\n");
+    write_file(script, "#!/bin/sh\necho mylog | exec '" + program_path("bandcut") + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     PaneRun pane = run_in_tmux(script, dir.path(), prompt, {});
     ASSERT_GE(pane.rows.size(), 9u);

@@ -32,7 +32,7 @@ RunResult run_on(const TempDir& dir, const std::vector<Qso>& qsos, std::vector<s
 {
     write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos)));
     options.push_back("log");
-    return run_program(bandrule_program, options, {.cwd = dir.path()});
+    return run_program(program_path("bandrule"), options, {.cwd = dir.path()});
 }
 
 // The report's form of screen lines: CR LF, and band names not padded.
@@ -172,9 +172,9 @@ TEST(Bandrule, RunStationWithManyFindingsShowsAsAFirstPassWould)
     RunResult a = run_on(dir, qsos, options);
     const std::string a_report = read_file(dir / "LOG.TMR");
     RunOptions one_stream{.cwd = dir.path(), .one_stream = true};
-    RunResult a_one = run_program(bandrule_program, {"--per-hour=20", "--summary", "log"}, one_stream);
+    RunResult a_one = run_program(program_path("bandrule"), {"--per-hour=20", "--summary", "log"}, one_stream);
     write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), make_records_v8(swapped)));
-    RunResult b_one = run_program(bandrule_program, {"--per-hour=20", "--summary", "log"}, one_stream);
+    RunResult b_one = run_program(program_path("bandrule"), {"--per-hour=20", "--summary", "log"}, one_stream);
     ASSERT_EQ(a.status, 0);
     ASSERT_EQ(b_one.status, 0);
 
@@ -221,7 +221,7 @@ TEST(Bandrule, NamesOfTheLogAndTheReport)
             std::filesystem::create_directories(std::filesystem::path(dir / f).parent_path());
             write_file(dir / f, f == c.log ? log_v8(make_header_v8(""), make_records_v8(qsos)) : "stale");
         }
-        RunResult r = run_program(bandrule_program, {c.argument}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("bandrule"), {c.argument}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, between_passes + line);
         EXPECT_EQ(read_file(dir / c.report), "Band change    1   QSO:    2   12:10:00  40  B\r\n");
@@ -251,7 +251,7 @@ TEST(Bandrule, ShortLogs)
         SCOPED_TRACE(c.what);
         TempDir dir;
         write_file(dir / "LOG.BIN", c.log);
-        RunResult r = run_program(bandrule_program, {"log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("bandrule"), {"log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, between_passes);
         EXPECT_EQ(r.err, c.err);
@@ -286,7 +286,7 @@ TEST(Bandrule, Failures)
         if (c.report_is_directory)
             std::filesystem::create_directory(dir / "LOG.TMR");
         auto before = list_dir(dir.path());
-        RunResult r = run_program(bandrule_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("bandrule"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
@@ -301,7 +301,7 @@ TEST(Bandrule, AMissingLogIsToldBeforeTheReportsName)
     write_file(dir / "twin.tmr", "one report");
     write_file(dir / "Twin.Tmr", "another");
     const auto before = snapshot(dir.path());
-    RunResult r = run_program(bandrule_program, {"twin"}, {.cwd = dir.path()});
+    RunResult r = run_program(program_path("bandrule"), {"twin"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Unable to open TWIN.BIN\nbandrule: TWIN.BIN: No such file or directory\n");
     EXPECT_EQ(snapshot(dir.path()), before);
@@ -314,7 +314,7 @@ TEST(Bandrule, FullDiskWhileWritingTheReport)
     for (int i = 0; i < 40000; ++i)
         qsos.push_back({"C", static_cast<std::uint8_t>(1 + i % 2), 0, at("12:00:00") + i});
     write_file(dir / "LOG.BIN", log_v8(make_header_v8(""), make_records_v8(qsos)));
-    RunResult r = run_program(bandrule_program, {"log"}, {.cwd = dir.path(), .file_size_limit = 100000});
+    RunResult r = run_program(program_path("bandrule"), {"log"}, {.cwd = dir.path(), .file_size_limit = 100000});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bandrule: cannot write LOG.TMR.new: File too large\n"), std::string::npos) << r.err.substr(0, 200);
 }
@@ -441,7 +441,7 @@ TEST(Bandrule, WrongOptionsOpenNothing)
         SCOPED_TRACE(c.args[0]);
         TempDir dir;
         write_file(dir / "LOG.BIN", log_v8(make_header_v8(""), make_records_v8({{"A", 4}, {"B", 3}})));
-        RunResult r = run_program(bandrule_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("bandrule"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.first_line + "Try 'bandrule --help' for more information.\n");

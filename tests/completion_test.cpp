@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -19,7 +20,7 @@ using namespace testing_support;
 
 const std::string script = ZQ_COMPLETION;
 
-std::string quoted(const std::string& word)
+std::string shell_quoted(const std::string& word)
 {
     std::string q = "'";
     for (char c : word)
@@ -33,8 +34,13 @@ std::string offered(const TempDir& dir, const std::vector<std::string>& words)
 {
     std::string array;
     for (const std::string& w : words)
-        array += " " + quoted(w);
-    const std::string command = "source " + quoted(script) + " && COMP_WORDS=(" + array +
+        array += " " + shell_quoted(w);
+    // The programs as a user has them, on the PATH: the completion asks
+    // each for its --help.
+    std::string path;
+    for (const ProgramUnderTest& p : all_programs())
+        path += std::filesystem::path(p.path).parent_path().string() + ":";
+    const std::string command = "PATH=" + shell_quoted(path) + "\"$PATH\" && source " + shell_quoted(script) + " && COMP_WORDS=(" + array +
         ") && COMP_CWORD=" + std::to_string(words.size() - 1) +
         " && _zqlog_tools && printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort";
     const RunResult r = run_program("/bin/bash", {"--norc", "--noprofile", "-c", command}, {.cwd = dir.path()});

@@ -98,7 +98,7 @@ LogHeaderV8 full_header_v8()
 RunResult lift_in(const TempDir& dir, const std::string& log)
 {
     write_file(dir / "mylog.bin", log);
-    return run_program(lift_program, {"mylog"}, {.cwd = dir.path()});
+    return run_program(program_path("lift"), {"mylog"}, {.cwd = dir.path()});
 }
 
 const std::string replaced = "Modified file in mylog.bin\nOriginal file in mylog.old\n";
@@ -217,7 +217,7 @@ TEST(Lift, EmptyAndShortFiles)
         TempDir dir;
         write_file(dir / "mylog.bin", c.log);
         const auto before = snapshot(dir.path());
-        RunResult r = run_program(lift_program, {"mylog"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("lift"), {"mylog"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         if (c.new_log.empty()) {
@@ -321,7 +321,7 @@ TEST(Lift, RefusesAndFailures)
         SCOPED_TRACE(c.what);
         TempDir dir;
         write_file(dir / "mylog.bin", c.log);
-        RunResult r = run_program(lift_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("lift"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
@@ -337,7 +337,7 @@ TEST(Lift, FullDiskLeavesTheVersion7LogAndNoNewFile)
     const std::string log = log_v7(full_header_v7(), v7);
     write_file(dir / "mylog.bin", log);
     write_file(dir / "mylog.old", "earlier backup");
-    RunResult r = run_program(lift_program, {"mylog"}, {.cwd = dir.path(), .file_size_limit = 120000});
+    RunResult r = run_program(program_path("lift"), {"mylog"}, {.cwd = dir.path(), .file_size_limit = 120000});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("lift: cannot write mylog.new: File too large\n"), std::string::npos) << r.err.substr(0, 300);
     EXPECT_EQ(r.err.find("calls read\n"), std::string::npos);

@@ -53,7 +53,7 @@ RunResult dump(const std::string& log, std::vector<std::string> args, const std:
 {
     TempDir dir;
     write_file(dir / "LOG.BIN", log);
-    return run_program(logdump_program, args, {.cwd = dir.path(), .input = input});
+    return run_program(program_path("logdump"), args, {.cwd = dir.path(), .input = input});
 }
 
 TEST(Logdump, CsvQuotesAndShowsTexts)
@@ -180,11 +180,11 @@ TEST(Logdump, Version7LogShowsWhatLiftMakesOfIt)
     TempDir dir;
     write_file(dir / "v7.bin", log_v7(h, records));
     write_file(dir / "up.bin", log_v7(h, records));
-    ASSERT_EQ(run_program(lift_program, {"up"}, {.cwd = dir.path()}).status, 0);
+    ASSERT_EQ(run_program(program_path("lift"), {"up"}, {.cwd = dir.path()}).status, 0);
     for (const char* format : {"--format=json", "--format=text", "--format=adif"}) {
         SCOPED_TRACE(format);
-        RunResult v7 = run_program(logdump_program, {format, "v7"}, {.cwd = dir.path()});
-        RunResult v8 = run_program(logdump_program, {format, "up.bin"}, {.cwd = dir.path()});
+        RunResult v7 = run_program(program_path("logdump"), {format, "v7"}, {.cwd = dir.path()});
+        RunResult v8 = run_program(program_path("logdump"), {format, "up.bin"}, {.cwd = dir.path()});
         EXPECT_EQ(v7.status, 0);
         auto after_name = [](const std::string& out) { return out.substr(out.find('\n', 20)); };
         std::string shown7 = after_name(v7.out);
@@ -226,7 +226,7 @@ TEST(Logdump, StreamsNamedOnTheCommandLine)
         TempDir dir;
         ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
         std::thread writer([&] { write_file(dir / "pipe", log); });
-        RunResult r = run_program(logdump_program, {"-f", "csv", "pipe"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("logdump"), {"-f", "csv", "pipe"}, {.cwd = dir.path()});
         writer.join();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, named.out);
@@ -235,14 +235,14 @@ TEST(Logdump, StreamsNamedOnTheCommandLine)
         SCOPED_TRACE("a process substitution, a link to a pipe");
         TempDir dir;
         write_file(dir / "LOG.BIN", log);
-        RunResult r = run_program("/bin/bash", {"-c", "exec '" + logdump_program + "' -f csv <(cat LOG.BIN)"},
+        RunResult r = run_program("/bin/bash", {"-c", "exec '" + program_path("logdump") + "' -f csv <(cat LOG.BIN)"},
                                   {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, named.out);
     }
     {
         SCOPED_TRACE("a character device");
-        RunResult r = run_program(logdump_program, {"/dev/null"});
+        RunResult r = run_program(program_path("logdump"), {"/dev/null"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "logdump: /dev/null: not a log (0 bytes, shorter than a header)\n");
     }
@@ -271,7 +271,7 @@ TEST(Logdump, Failures)
         std::filesystem::create_directory(dir / "folder");
         write_file(dir / "LOG.BIN", fixture());
         const auto before = list_dir(dir.path());
-        RunResult r = run_program(logdump_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("logdump"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
@@ -286,7 +286,7 @@ TEST(Logdump, OutputThatCannotBeWritten)
     write_file(dir / "BIG.BIN", log_v8(make_header_v8("K9ZQ"), many));
     {
         SCOPED_TRACE("a reader that has gone: quiet");
-        Started run(logdump_program, {"big"}, dir.path());
+        Started run(program_path("logdump"), {"big"}, dir.path());
         run.close_output();
         RunResult r = run.stop(0);
         EXPECT_EQ(r.err, "");
@@ -294,7 +294,7 @@ TEST(Logdump, OutputThatCannotBeWritten)
     }
     {
         SCOPED_TRACE("a full disk");
-        RunResult r = run_program("/bin/sh", {"-c", "exec '" + logdump_program + "' big >/dev/full"}, {.cwd = dir.path()});
+        RunResult r = run_program("/bin/sh", {"-c", "exec '" + program_path("logdump") + "' big >/dev/full"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "logdump: cannot write standard output: No space left on device\n");
     }
@@ -319,7 +319,7 @@ TEST(Logdump, CabrilloForTheSponsor)
     TempDir dir;
     write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), records)); // WPX, CW
     write_file(dir / "ops.txt", "CATEGORY-OPERATOR: MULTI-OP\nCALLSIGN: K9ZQ/M\nHQ-CLUB: PVRC\nSOAPBOX:\n");
-    const RunResult r = run_program(logdump_program, {"--format=cabrillo", "--sent=599 #", "--cabrillo-header=ops.txt", "log"},
+    const RunResult r = run_program(program_path("logdump"), {"--format=cabrillo", "--sent=599 #", "--cabrillo-header=ops.txt", "log"},
                                     {.cwd = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(same_bytes("START-OF-LOG: 3.0\n"
@@ -345,7 +345,7 @@ TEST(Logdump, CabrilloForTheSponsor)
     write_file(dir / "ONE.BIN", log_v8(make_header_v8("K9ZQ"), {records[0]}));
     for (const char* when : {"auto", "always", "never"}) {
         SCOPED_TRACE(when);
-        const RunResult one = run_program(logdump_program, {"--format=cabrillo", "--sent=5NN", "--transmitter-id=" + std::string(when), "one"},
+        const RunResult one = run_program(program_path("logdump"), {"--format=cabrillo", "--sent=5NN", "--transmitter-id=" + std::string(when), "one"},
                                           {.cwd = dir.path()});
         EXPECT_EQ(one.status, 0) << one.err;
         const std::string line = "QSO: 14000 CW 2024-11-23 0000 K9ZQ          5NN        W1AW          599 05";
@@ -380,7 +380,7 @@ TEST(Logdump, CabrilloHeaderFilesThatAreRefused)
         if (!device)
             write_file(dir / "ops.txt", c.file);
         const RunResult r = run_program(
-            logdump_program, {"-f", "cabrillo", "--sent=599", "--cabrillo-header=" + (device ? c.file : "ops.txt"), "log"},
+            program_path("logdump"), {"-f", "cabrillo", "--sent=599", "--cabrillo-header=" + (device ? c.file : "ops.txt"), "log"},
             {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
@@ -404,11 +404,11 @@ TEST(Logdump, CabrilloLoadsBackAsTheLog)
     TempDir dir;
     write_file(dir / "LOG.BIN", log_v8(h, records));
     write_file(dir / "ops.txt", "CATEGORY-OPERATOR: MULTI-OP\n");
-    const RunResult cbr = run_program(logdump_program, {"-f", "cabrillo", "--sent=599 05", "--cabrillo-header=ops.txt", "log"},
+    const RunResult cbr = run_program(program_path("logdump"), {"-f", "cabrillo", "--sent=599 05", "--cabrillo-header=ops.txt", "log"},
                                       {.cwd = dir.path()});
     ASSERT_EQ(cbr.status, 0) << cbr.err;
     write_file(dir / "log.cbr", cbr.out);
-    const RunResult load = run_program(logload_program, {"log.cbr", "again"}, {.cwd = dir.path()});
+    const RunResult load = run_program(program_path("logload"), {"log.cbr", "again"}, {.cwd = dir.path()});
     ASSERT_EQ(load.status, 0) << load.err;
     EXPECT_TRUE(same_bytes(log_v8(h, records), read_file(dir / "AGAIN.BIN")));
 }

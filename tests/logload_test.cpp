@@ -95,12 +95,12 @@ std::string without_meaningless_bytes(const std::string& log)
 
 RunResult logload(const TempDir& dir, const std::vector<std::string>& args, const std::string& input = "")
 {
-    return run_program(logload_program, args, {.cwd = dir.path(), .input = input});
+    return run_program(program_path("logload"), args, {.cwd = dir.path(), .input = input});
 }
 
 std::string json_of(const TempDir& dir, const std::string& log)
 {
-    return run_program(logdump_program, {"--format=json", log}, {.cwd = dir.path()}).out;
+    return run_program(program_path("logdump"), {"--format=json", log}, {.cwd = dir.path()}).out;
 }
 
 TEST(Logload, TheJsonOfALogLoadsBackAsTheLog)
@@ -136,7 +136,7 @@ TEST(Logload, TheJsonOfALogLoadsBackAsTheLog)
                              " QSOs loaded into COPY.BIN\n");
         std::string expected = c.log;
         if (c.version7) {
-            ASSERT_EQ(run_program(lift_program, {"x"}, {.cwd = dir.path()}).status, 0);
+            ASSERT_EQ(run_program(program_path("lift"), {"x"}, {.cwd = dir.path()}).status, 0);
             expected = read_file(dir / "X.BIN");
         }
         EXPECT_TRUE(same_bytes(without_meaningless_bytes(expected), read_file(dir / "COPY.BIN")));
@@ -339,7 +339,7 @@ TEST(Logload, RefusesWhatItCannotMakeALogOf)
         {"a link to the log", {"link", "K9ZQ"}, {{"link", "-> K9ZQ.BIN"}}, 1, named(binary, "link")},
         {"NUL bytes", {"zeros", "K9ZQ"}, {{"zeros", std::string(600, '\0')}}, 1, named(binary, "zeros")},
         {"--header-from a stream that is no log", {"--header-from=/dev/zero", "in.adi", "K9ZQ"}, {{"in.adi", adif}}, 1,
-         "logload: /dev/zero: not a version 7 or 8 log; nothing was changed\n"},
+         "logload: /dev/zero: not a version 7 or 8 log\n"},
         {"--header-from a text", {"--header-from=in.adi", "in.adi", "K9ZQ"}, {{"in.adi", adif}}, 1,
          "logload: in.adi: not a log (" + std::to_string(adif.size()) + " bytes, shorter than a header)\n"},
         {"an empty log name", {"in.adi", ""}, {{"in.adi", adif}}, 2,

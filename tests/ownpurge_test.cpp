@@ -90,7 +90,7 @@ TEST(Ownpurge, DropsTheOwnCallAndKeepsTheOldLog)
         write_file(dir / c.file, p.log);
         ::chmod((dir / c.file).c_str(), 0640);
 
-        RunResult r = run_program(ownpurge_program, {c.argument}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {c.argument}, {.cwd = dir.path()});
 
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, banner + summary(250, p.removed, "K9ZQ", c.log_name, c.old_name));
@@ -121,7 +121,7 @@ TEST(Ownpurge, DryRunListsAndTouchesNothing)
         write_file(dir / "X.BIN", log);
         write_file(dir / "X.OLD", "an earlier backup");
         const auto before = snapshot(dir.path());
-        RunResult r = run_program(ownpurge_program, {"x", option}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"x", option}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, banner +
                       "QSO 2  2024-11-23  00:00:30  20  K9ZQ\n"
@@ -161,7 +161,7 @@ TEST(Ownpurge, ComparesWholeTextsByTheTextRule)
         }
         write_file(dir / "LOG.BIN", log_v8(header, all));
 
-        RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
 
         EXPECT_EQ(r.status, 0);
         const auto count = static_cast<unsigned>(all.size());
@@ -201,7 +201,7 @@ TEST(Ownpurge, ShortFilesAndFragments)
         TempDir dir;
         write_file(dir / "LOG.BIN", c.log);
 
-        RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
 
         EXPECT_EQ(r.status, 0);
         const bool changed = c.new_log != c.log;
@@ -236,7 +236,7 @@ TEST(Ownpurge, CommandLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         TempDir dir;
-        RunResult r = run_program(ownpurge_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts);
         EXPECT_EQ(r.err, c.err);
@@ -251,9 +251,9 @@ TEST(Ownpurge, ASecondRunChangesNothing)
     TempDir dir;
     const Purge p = purge_fixture();
     write_file(dir / "LOG.BIN", p.log);
-    ASSERT_EQ(run_program(ownpurge_program, {"log"}, {.cwd = dir.path()}).status, 0);
+    ASSERT_EQ(run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()}).status, 0);
     const auto before = snapshot(dir.path());
-    RunResult again = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+    RunResult again = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, banner + unchanged(250 - p.removed, "K9ZQ", "LOG.BIN"));
     EXPECT_EQ(snapshot(dir.path()), before);
@@ -266,7 +266,7 @@ TEST(Ownpurge, ExistingBackupIsReplacedByTheLogAsItWas)
     const Purge p = purge_fixture();
     write_file(dir / "LOG.BIN", p.log);
     write_file(dir / "log.old", "the backup of an earlier run");
-    RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+    RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, banner + summary(250, p.removed, "K9ZQ", "LOG.BIN", "log.old"));
     EXPECT_TRUE(same_bytes(p.log, read_file(dir / "log.old")));
@@ -309,7 +309,7 @@ TEST(Ownpurge, FullDiskWhileWritingLeavesEverythingAsItWas)
         write_file(dir / "LOG.BIN", before.log);
         write_file(dir / "LOG.OLD", before.backup);
 
-        RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path(), .file_size_limit = c.limit});
+        RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path(), .file_size_limit = c.limit});
 
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner);
@@ -326,7 +326,7 @@ TEST(Ownpurge, FolderThatCannotBeWritten)
     write_file(dir / "ro/LOG.BIN", before.log);
     {
         ReadOnlyDir read_only(dir / "ro");
-        RunResult r = run_program(ownpurge_program, {"ro/log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"ro/log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, banner);
         const std::string reason = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
@@ -342,7 +342,7 @@ TEST(Ownpurge, DirectoriesInPlaceOfFiles)
         SCOPED_TRACE("the log is a directory");
         TempDir dir;
         std::filesystem::create_directory(dir / "LOG.BIN");
-        RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "MERGE: cannot open LOG.BIN...aborting\nownpurge: LOG.BIN: Is a directory\n");
         EXPECT_EQ(list_dir(dir.path().string()), std::vector<std::string>{"LOG.BIN"});
@@ -353,7 +353,7 @@ TEST(Ownpurge, DirectoriesInPlaceOfFiles)
         Untouched before{dir, log_v8(make_header_v8("K9ZQ"), make_records_v8({{"K9ZQ"}, {"W1AW"}})), ""};
         write_file(dir / "LOG.BIN", before.log);
         std::filesystem::create_directories(dir / "LOG.OLD/inside");
-        RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "ownpurge: cannot remove LOG.OLD: Is a directory\n");
         before.check();
@@ -366,7 +366,7 @@ TEST(Ownpurge, SeveralCaseVariantsAndNoExactName)
     TempDir dir;
     write_file(dir / "log.bin", "one");
     write_file(dir / "Log.bin", "two");
-    RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+    RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner);
     EXPECT_EQ(r.err, "ownpurge: cannot choose among several files named LOG.BIN in other letter case\n");
@@ -403,7 +403,7 @@ TEST(Ownpurge, RunsOfKeptRecordsAcrossReadBuffers)
     }
     TempDir dir;
     write_file(dir / "LOG.BIN", log_v8(header, all));
-    RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+    RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(same_bytes(log_v8(header, kept), read_file(dir / "LOG.BIN")));
 }

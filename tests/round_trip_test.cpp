@@ -115,9 +115,9 @@ TEST(RoundTrip, UpAndDownKeepsWhatBothVersionsHold)
 
     TempDir dir;
     write_file(dir / "log.bin", log);
-    ASSERT_EQ(run_program(lift_program, {"log"}, {.cwd = dir.path()}).status, 0);
+    ASSERT_EQ(run_program(program_path("lift"), {"log"}, {.cwd = dir.path()}).status, 0);
     ASSERT_EQ(read_file(dir / "log.bin").size(), 1024u + 50 * records.size());
-    RunResult down = run_program(sink_program, {"log"}, {.cwd = dir.path()});
+    RunResult down = run_program(program_path("sink"), {"log"}, {.cwd = dir.path()});
     ASSERT_EQ(down.status, 0) << down.err;
     const std::string result = read_file(dir / "log.bin");
     ASSERT_EQ(result.size(), log.size());

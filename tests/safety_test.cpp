@@ -65,8 +65,8 @@ TEST(Safety, ClosedStandardDescriptorsGetNoFileOfOurs)
     TempDir open_run, closed_run;
     write_file(open_run / "x.bin", v7);
     write_file(closed_run / "x.bin", v7);
-    RunResult r1 = run_program(lift_program, {"x"}, {.cwd = open_run.path()});
-    RunResult r2 = run_program(lift_program, {"x"}, {.cwd = closed_run.path(), .closed_output = true});
+    RunResult r1 = run_program(program_path("lift"), {"x"}, {.cwd = open_run.path()});
+    RunResult r2 = run_program(program_path("lift"), {"x"}, {.cwd = closed_run.path(), .closed_output = true});
     EXPECT_EQ(r1.status, 0);
     EXPECT_EQ(r2.status, 0);
     EXPECT_EQ(snapshot(closed_run.path()), snapshot(open_run.path()));
@@ -82,11 +82,11 @@ TEST(Safety, OnlyRegularFilesAreLogs)
         std::string ending; // how the output (both streams) ends
     };
     const Case cases[] = {
-        {ownpurge_program, {"x"}, "", "MERGE: cannot open X.BIN...aborting\nownpurge: X.BIN: Not a regular file\n"},
-        {bandrule_program, {"x"}, "", "Unable to open X.BIN\nbandrule: X.BIN: Not a regular file\n"},
-        {lift_program, {"X"}, "", "Unable to open X.BIN\nlift: X.BIN: Not a regular file\n"},
-        {sink_program, {"X"}, "", "Unable to open X.BIN\nsink: X.BIN: Not a regular file\n"},
-        {bandcut_program, {}, "x\n", "Bad file name\nbandcut: X.BIN: Not a regular file\n"},
+        {program_path("ownpurge"), {"x"}, "", "MERGE: cannot open X.BIN...aborting\nownpurge: X.BIN: Not a regular file\n"},
+        {program_path("bandrule"), {"x"}, "", "Unable to open X.BIN\nbandrule: X.BIN: Not a regular file\n"},
+        {program_path("lift"), {"X"}, "", "Unable to open X.BIN\nlift: X.BIN: Not a regular file\n"},
+        {program_path("sink"), {"X"}, "", "Unable to open X.BIN\nsink: X.BIN: Not a regular file\n"},
+        {program_path("bandcut"), {}, "x\n", "Bad file name\nbandcut: X.BIN: Not a regular file\n"},
     };
     for (const Case& c : cases) {
         for (const char* kind : {"fifo", "/dev/zero"}) {
@@ -122,7 +122,7 @@ TEST(Safety, ALinkAtTheNewLogsNameIsRemovedNotFollowed)
                 fs::create_symlink(target, dir / "X.NEW");
             else
                 fs::create_hard_link(dir / target, dir / "X.NEW");
-            RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+            RunResult r = run_program(program_path("ownpurge"), {"x"}, {.cwd = dir.path()});
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_TRUE(same_bytes(purged(log), read_file(dir / "X.BIN")));
             EXPECT_TRUE(same_bytes(log, read_file(dir / "X.OLD")));
@@ -147,20 +147,20 @@ TEST(Safety, NoOutputIsTheLog)
         std::string ending;
     };
     const Case cases[] = {
-        {"a symbolic link from the report to the log", bandrule_program, {"x"}, "", "X.TMR", "X.BIN", false,
+        {"a symbolic link from the report to the log", program_path("bandrule"), {"x"}, "", "X.TMR", "X.BIN", false,
          "Unable to create X.TMR\nbandrule: X.TMR: Is the log itself\n"},
-        {"a hard link from the report to the log", bandrule_program, {"x"}, "", "X.TMR", "X.BIN", true,
+        {"a hard link from the report to the log", program_path("bandrule"), {"x"}, "", "X.TMR", "X.BIN", true,
          "Unable to create X.TMR\nbandrule: X.TMR: Is the log itself\n"},
-        {"a symbolic link from the picture to the log", bandrule_program, {"--svg=p.svg", "x"}, "", "p.svg", "X.BIN",
+        {"a symbolic link from the picture to the log", program_path("bandrule"), {"--svg=p.svg", "x"}, "", "p.svg", "X.BIN",
          false, "Unable to create p.svg\nbandrule: p.svg: Is the log itself\n"},
-        {"the picture named as the log", bandrule_program, {"--svg=X.BIN", "x"}, "", "", "", false,
+        {"the picture named as the log", program_path("bandrule"), {"--svg=X.BIN", "x"}, "", "", "", false,
          "Unable to create X.BIN\nbandrule: X.BIN: Is the log itself\n"},
-        {"the picture named as the report", bandrule_program, {"--svg=./X.TMR", "x"}, "", "", "", false,
+        {"the picture named as the report", program_path("bandrule"), {"--svg=./X.TMR", "x"}, "", "", "", false,
          "Unable to create ./X.TMR\nbandrule: ./X.TMR: Is the report itself\n"},
-        {"a symbolic link from a band log to the log", bandcut_program, {}, "x\n", "20.bin", "X.BIN", false,
+        {"a symbolic link from a band log to the log", program_path("bandcut"), {}, "x\n", "20.bin", "X.BIN", false,
          bandcut_refused},
-        {"a hard link from a band log to the log", bandcut_program, {}, "x\n", "40.bin", "X.BIN", true, bandcut_refused},
-        {"one band log a link to another", bandcut_program, {}, "x\n", "20.bin", "10.bin", false, bandcut_refused},
+        {"a hard link from a band log to the log", program_path("bandcut"), {}, "x\n", "40.bin", "X.BIN", true, bandcut_refused},
+        {"one band log a link to another", program_path("bandcut"), {}, "x\n", "20.bin", "10.bin", false, bandcut_refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,8 +190,8 @@ TEST(Safety, ReportsAndBandLogsAreReplacedWhole)
         write_file(dir / "keep/mine", "not a band log");
         fs::create_symlink("keep/mine", dir / "15.bin");
         fs::create_symlink("keep/mine", dir / "X.TMR");
-        RunResult cut = run_program(bandcut_program, {"x"}, {.cwd = dir.path()});
-        RunResult rule = run_program(bandrule_program, {"x"}, {.cwd = dir.path()});
+        RunResult cut = run_program(program_path("bandcut"), {"x"}, {.cwd = dir.path()});
+        RunResult rule = run_program(program_path("bandrule"), {"x"}, {.cwd = dir.path()});
         EXPECT_EQ(cut.status, 0);
         EXPECT_EQ(rule.status, 0);
         EXPECT_EQ(read_file(dir / "keep/mine"), "not a band log");
@@ -208,13 +208,13 @@ TEST(Safety, ReportsAndBandLogsAreReplacedWhole)
         std::string ending;
     };
     const Case cases[] = {
-        {"the fourth band log is a directory", bandcut_program, {"x"}, {}, "20.bin",
+        {"the fourth band log is a directory", program_path("bandcut"), {"x"}, {}, "20.bin",
          "Bad file name\nbandcut: 20.bin: Is a directory\n"},
-        {"the disk is full while the band logs are written", bandcut_program, {"x"}, 1500, "",
+        {"the disk is full while the band logs are written", program_path("bandcut"), {"x"}, 1500, "",
          "Disk full\nbandcut: cannot write 160.bin.new: File too large\n"},
-        {"the report is a directory", bandrule_program, {"x"}, {}, "X.TMR",
+        {"the report is a directory", program_path("bandrule"), {"x"}, {}, "X.TMR",
          "Unable to create X.TMR\nbandrule: X.TMR: Is a directory\n"},
-        {"the disk is full while the report is written", bandrule_program, {"x"}, 100, "",
+        {"the disk is full while the report is written", program_path("bandrule"), {"x"}, 100, "",
          "bandrule: cannot write X.TMR.new: File too large\n"},
     };
     for (const Case& c : cases) {
@@ -246,9 +246,9 @@ TEST(Safety, OneRewriteOfALogAtATime)
         std::string line;
     };
     const Case cases[] = {
-        {ownpurge_program, "X.BIN", "X.BIN is in use by another program\n"},
-        {lift_program, "x.bin", "x.bin is in use by another program\n"},
-        {sink_program, "x.bin", "x.bin is in use by another program\n"},
+        {program_path("ownpurge"), "X.BIN", "X.BIN is in use by another program\n"},
+        {program_path("lift"), "x.bin", "x.bin is in use by another program\n"},
+        {program_path("sink"), "x.bin", "x.bin is in use by another program\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -273,7 +273,7 @@ TEST(Safety, ALinkAsTheLogIsRewrittenWhereItLeads)
         fs::create_directory(dir / "data");
         write_file(dir / "data/real.bin", log);
         fs::create_symlink("data/real.bin", dir / "X.BIN");
-        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"x"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("The original data/real.bin has been saved in data/real.OLD.\n"), std::string::npos) << r.out;
         EXPECT_EQ(fs::read_symlink(dir / "X.BIN"), "data/real.bin");
@@ -287,7 +287,7 @@ TEST(Safety, ALinkAsTheLogIsRewrittenWhereItLeads)
         write_file(dir / "log.old", log);
         fs::create_symlink("log.old", dir / "log.bin");
         const auto before = snapshot(dir.path());
-        RunResult r = run_program(sink_program, {"log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("sink"), {"log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "log.bin leads to log.old, where its new log or its backup would go; nothing was changed\n");
         EXPECT_EQ(snapshot(dir.path()), before);
@@ -303,7 +303,7 @@ TEST(Safety, OwnerAndPermissionsOfWhatIsMade)
     if (root) {
         ASSERT_EQ(::chown((dir / "X.BIN").c_str(), 12345, 23456), 0);
     }
-    ASSERT_EQ(run_program(ownpurge_program, {"x"}, {.cwd = dir.path()}).status, 0);
+    ASSERT_EQ(run_program(program_path("ownpurge"), {"x"}, {.cwd = dir.path()}).status, 0);
     struct stat st {};
     ASSERT_EQ(::stat((dir / "X.BIN").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -313,8 +313,8 @@ TEST(Safety, OwnerAndPermissionsOfWhatIsMade)
     }
 
     ::chmod((dir / "X.BIN").c_str(), 0600);
-    ASSERT_EQ(run_program(bandrule_program, {"x"}, {.cwd = dir.path()}).status, 0);
-    ASSERT_EQ(run_program(bandcut_program, {"x"}, {.cwd = dir.path()}).status, 0);
+    ASSERT_EQ(run_program(program_path("bandrule"), {"x"}, {.cwd = dir.path()}).status, 0);
+    ASSERT_EQ(run_program(program_path("bandcut"), {"x"}, {.cwd = dir.path()}).status, 0);
     for (const char* made : {"X.TMR", "160.bin", "10.bin"}) {
         SCOPED_TRACE(made);
         ASSERT_EQ(::stat((dir / made).c_str(), &st), 0);
@@ -335,21 +335,21 @@ TEST(Safety, ARefusedLogLeavesItsFolderAsItWas)
     };
     const std::string not_v8 = "X.BIN is not a Version 8 log!\n";
     const Case cases[] = {
-        {ownpurge_program, "X.BIN", v7, not_v8, "X.NEW"},
-        {ownpurge_program, "X.BIN", "", not_v8, "X.NEW (directory)"},
-        {sink_program, "x.bin", v7, not_v8, "x.new"},
-        {sink_program, "x.bin", junk, not_v8, "x.new (directory)"},
-        {lift_program, "x.bin", sample_log(3), "X.BIN is already a Version 8 log.\n", "x.new"},
-        {lift_program, "x.bin", sample_log(3), "X.BIN is already a Version 8 log.\n", "x.new (directory)"},
-        {bandrule_program, "X.BIN", v7, not_v8, "X.TMR.new"},
-        {bandrule_program, "X.BIN", junk, not_v8, "X.TMR"},
-        {bandcut_program, "X.BIN", v7, not_v8, "160.bin.new"},
-        {bandcut_program, "X.BIN", "", not_v8, "10.bin"},
-        {logdump_program, "X.BIN", junk,
+        {program_path("ownpurge"), "X.BIN", v7, not_v8, "X.NEW"},
+        {program_path("ownpurge"), "X.BIN", "", not_v8, "X.NEW (directory)"},
+        {program_path("sink"), "x.bin", v7, not_v8, "x.new"},
+        {program_path("sink"), "x.bin", junk, not_v8, "x.new (directory)"},
+        {program_path("lift"), "x.bin", sample_log(3), "X.BIN is already a Version 8 log.\n", "x.new"},
+        {program_path("lift"), "x.bin", sample_log(3), "X.BIN is already a Version 8 log.\n", "x.new (directory)"},
+        {program_path("bandrule"), "X.BIN", v7, not_v8, "X.TMR.new"},
+        {program_path("bandrule"), "X.BIN", junk, not_v8, "X.TMR"},
+        {program_path("bandcut"), "X.BIN", v7, not_v8, "160.bin.new"},
+        {program_path("bandcut"), "X.BIN", "", not_v8, "10.bin"},
+        {program_path("logdump"), "X.BIN", junk,
          "logdump: X.BIN: not a version 7 or 8 log (--as=7 reads it as version 7 anyway)\n", ""},
-        {logdump_program, "X.BIN", junk.substr(0, 100), "logdump: X.BIN: not a log (100 bytes, shorter than a header)\n",
+        {program_path("logdump"), "X.BIN", junk.substr(0, 100), "logdump: X.BIN: not a log (100 bytes, shorter than a header)\n",
          ""},
-        {logdump_program, "X.BIN", "", "logdump: X.BIN: not a log (0 bytes, shorter than a header)\n", ""},
+        {program_path("logdump"), "X.BIN", "", "logdump: X.BIN: not a log (0 bytes, shorter than a header)\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + std::to_string(c.bytes.size()) + " bytes, " + c.made);
@@ -384,11 +384,11 @@ TEST(Safety, NamesAtTheFileSystemsLimit)
         std::vector<std::string> after; // the folder after the run
     };
     const Case cases[] = {
-        {ownpurge_program, base + ".BIN", sample_log(30), {base + ".BIN", base + ".OLD"}},
-        {sink_program, lower + ".bin", sample_log(30), {lower + ".bin", lower + ".old"}},
-        {lift_program, lower + ".bin", log_v7(header_v7(), std::vector<logfile::QsoRecordV7>(5)),
+        {program_path("ownpurge"), base + ".BIN", sample_log(30), {base + ".BIN", base + ".OLD"}},
+        {program_path("sink"), lower + ".bin", sample_log(30), {lower + ".bin", lower + ".old"}},
+        {program_path("lift"), lower + ".bin", log_v7(header_v7(), std::vector<logfile::QsoRecordV7>(5)),
          {lower + ".bin", lower + ".old"}},
-        {bandrule_program, base + ".BIN", sample_log(30), {base + ".BIN", base + ".TMR"}},
+        {program_path("bandrule"), base + ".BIN", sample_log(30), {base + ".BIN", base + ".TMR"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -399,7 +399,7 @@ TEST(Safety, NamesAtTheFileSystemsLimit)
         RunResult r = run_program(c.program, {c.log}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(list_dir(dir.path()), c.after);
-        if (c.program != bandrule_program) {
+        if (c.program != program_path("bandrule")) {
             EXPECT_TRUE(same_bytes(c.bytes, read_file(dir / c.after[1])));
         }
     }
@@ -414,9 +414,9 @@ TEST(Safety, SignalsLeaveNoUnfinishedFile)
         int full_pipe; // the program waits in a write to this one
     };
     const Case cases[] = {
-        {ownpurge_program, 2},
-        {sink_program, 2},
-        {bandrule_program, 1},
+        {program_path("ownpurge"), 2},
+        {program_path("sink"), 2},
+        {program_path("bandrule"), 1},
     };
     std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
                                 SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5,
@@ -458,7 +458,7 @@ TEST(Safety, SignalsLeaveNoUnfinishedFile)
         write_file(dir / "X.BIN", log);
         write_file(dir / "X.TMR", "the earlier report");
         const auto before = snapshot(dir.path());
-        Started run(bandrule_program, {"x"}, dir.path());
+        Started run(program_path("bandrule"), {"x"}, dir.path());
         ASSERT_TRUE(run.wait_until_full(1));
         run.close_output();
         RunResult r = run.stop(0); // no signal of ours: its next write gets SIGPIPE
@@ -470,7 +470,7 @@ TEST(Safety, SignalsLeaveNoUnfinishedFile)
 TEST(Safety, InterruptedAtThePromptTheTerminalGetsItsColoursBack)
 {
     TempDir dir;
-    TerminalRun t = run_on_terminal(bandcut_program, dir.path(), "Enter file name (no extension) : ", "\x03");
+    TerminalRun t = run_on_terminal(program_path("bandcut"), dir.path(), "Enter file name (no extension) : ", "\x03");
     EXPECT_EQ(t.signal, SIGINT);
     EXPECT_TRUE(t.output.ends_with("\x1b[0m\r\n")) << t.output;
     EXPECT_TRUE(list_dir(dir.path()).empty());
@@ -481,7 +481,7 @@ TEST(Safety, BandcutRefusesAReplyWithANulByte)
     TempDir dir;
     write_file(dir / "X.BIN", sample_log(10));
     write_file(dir / "X", "not the log");
-    RunResult r = run_program(bandcut_program, {}, {.cwd = dir.path(), .input = std::string("x\0abc\n", 6)});
+    RunResult r = run_program(program_path("bandcut"), {}, {.cwd = dir.path(), .input = std::string("x\0abc\n", 6)});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.ends_with("Enter file name (no extension) : \n")) << r.out;
     EXPECT_EQ(r.err, "Bad file name\n");
@@ -494,7 +494,7 @@ TEST(Safety, LogTextsCannotSteerTheTerminal)
     TempDir dir;
     write_file(dir / "X.BIN", log_v8(make_header_v8("K9ZQ"),
                                      make_records_v8({{"A", 4, 0, 1732345200}, {call, 3, 0, 1732348800}})));
-    TerminalRun t = run_on_terminal(bandrule_program, dir.path(), "", "", {"x"});
+    TerminalRun t = run_on_terminal(program_path("bandrule"), dir.path(), "", "", {"x"});
     EXPECT_EQ(t.status, 0);
     EXPECT_NE(t.output.find("   40  ?]0;T??[2J\r\n"), std::string::npos) << t.output;
     EXPECT_EQ(t.output.find('\x07'), std::string::npos);
@@ -511,7 +511,7 @@ TEST(Safety, BandcutWithAFullStandardOutput)
     for (const char* band : {"160.bin", "20.bin"})
         write_file(dir / band, "an earlier band log");
     const auto before = snapshot(dir.path());
-    RunResult r = run_program("/bin/sh", {"-c", "exec '" + bandcut_program + "' x > /dev/full"}, {.cwd = dir.path()});
+    RunResult r = run_program("/bin/sh", {"-c", "exec '" + program_path("bandcut") + "' x > /dev/full"}, {.cwd = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "bandcut: cannot write standard output: No space left on device\n");
     EXPECT_EQ(snapshot(dir.path()), before);
@@ -525,7 +525,7 @@ TEST(Safety, ALinksTargetCannotSteerTheTerminal)
     const std::string target = "log\x1b[2J.bin";
     write_file(dir / target, sample_log(10));
     fs::create_symlink(target, dir / "X.BIN");
-    TerminalRun t = run_on_terminal(ownpurge_program, dir.path(), "", "", {"x"});
+    TerminalRun t = run_on_terminal(program_path("ownpurge"), dir.path(), "", "", {"x"});
     EXPECT_EQ(t.status, 0);
     EXPECT_NE(t.output.find("The new modified file is named log?[2J.bin."), std::string::npos) << t.output;
     EXPECT_EQ(t.output.find("\x1b[2J"), std::string::npos);
@@ -543,7 +543,7 @@ TEST(Safety, TheBackupIsReplacedWithoutLeftovers)
             write_file(dir / "X.OLD", "the earlier backup");
         else
             fs::create_hard_link(dir / "X.BIN", dir / "X.OLD");
-        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"x"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(same_bytes(purged(log), read_file(dir / "X.BIN")));
         EXPECT_TRUE(same_bytes(log, read_file(dir / "X.OLD")));
@@ -580,13 +580,13 @@ TEST(Safety, ALinkOfAnotherUserIsNotFollowed)
     };
     const std::string refused = " is a link of another user; nothing was changed\n";
     const Case cases[] = {
-        {ownpurge_program, {"u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
-        {sink_program, {"u/log"}, "log.bin", "u/log.bin" + refused},
-        {bandrule_program, {"u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
-        {logdump_program, {"u/notes"}, "notes", "u/notes" + refused},
-        {logload_program, {"in.adi", "u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
-        {logload_program, {"u/in", "mine"}, "in", "u/in" + refused},
-        {bandrule_program, {"--svg=u/p.svg", "mine"}, "p.svg", "u/p.svg" + refused},
+        {program_path("ownpurge"), {"u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
+        {program_path("sink"), {"u/log"}, "log.bin", "u/log.bin" + refused},
+        {program_path("bandrule"), {"u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
+        {program_path("logdump"), {"u/notes"}, "notes", "u/notes" + refused},
+        {program_path("logload"), {"in.adi", "u/log"}, "LOG.BIN", "u/LOG.BIN" + refused},
+        {program_path("logload"), {"u/in", "mine"}, "in", "u/in" + refused},
+        {program_path("bandrule"), {"--svg=u/p.svg", "mine"}, "p.svg", "u/p.svg" + refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " " + c.args.back() + " " + c.link);
@@ -609,7 +609,7 @@ TEST(Safety, ALinkOfAnotherUserIsNotFollowed)
         write_file(dir / "theirs/X.BIN", log);
         ASSERT_EQ(::chown((dir / "theirs/X.BIN").c_str(), 12345, 12345), 0);
         ASSERT_TRUE(plant_link("theirs/X.BIN", dir / "LOG.BIN"));
-        RunResult r = run_program(ownpurge_program, {"log"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"log"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(exists(dir / "theirs/X.OLD"));
     }
@@ -629,13 +629,13 @@ TEST(Safety, DevicesAndFifosAtOutputNames)
         std::string err; // how standard error ends
     };
     const Case refused[] = {
-        {bandrule_program, {"x"}, "X.TMR", "Unable to create X.TMR\nbandrule: X.TMR: Not a regular file\n"},
-        {bandrule_program, {"x"}, "X.TMR.new", "Unable to create X.TMR\nbandrule: X.TMR: Not a regular file\n"},
-        {ownpurge_program, {"x"}, "X.NEW", "MERGE: cannot open output X.NEW...aborting\nownpurge: X.NEW: Not a regular file\n"},
-        {ownpurge_program, {"x"}, "X.OLD", "ownpurge: cannot replace X.OLD: Not a regular file\n"},
-        {ownpurge_program, {"x"}, "X.OLD.new", "X.OLD.new is not a file of this program; remove it\n"},
-        {bandcut_program, {"x"}, "20.bin", "Bad file name\nbandcut: 20.bin: Not a regular file\n"},
-        {logload_program, {"in.adi", "new"}, "NEW.NEW", "logload: NEW.NEW: Not a regular file\n"},
+        {program_path("bandrule"), {"x"}, "X.TMR", "Unable to create X.TMR\nbandrule: X.TMR: Not a regular file\n"},
+        {program_path("bandrule"), {"x"}, "X.TMR.new", "Unable to create X.TMR\nbandrule: X.TMR: Not a regular file\n"},
+        {program_path("ownpurge"), {"x"}, "X.NEW", "MERGE: cannot open output X.NEW...aborting\nownpurge: X.NEW: Not a regular file\n"},
+        {program_path("ownpurge"), {"x"}, "X.OLD", "ownpurge: cannot replace X.OLD: Not a regular file\n"},
+        {program_path("ownpurge"), {"x"}, "X.OLD.new", "X.OLD.new is not a file of this program; remove it\n"},
+        {program_path("bandcut"), {"x"}, "20.bin", "Bad file name\nbandcut: 20.bin: Not a regular file\n"},
+        {program_path("logload"), {"in.adi", "new"}, "NEW.NEW", "logload: NEW.NEW: Not a regular file\n"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.program + ", a FIFO at " + c.fifo);
@@ -655,7 +655,7 @@ TEST(Safety, DevicesAndFifosAtOutputNames)
         write_file(dir / "X.BIN", log);
         fs::create_symlink("X.BIN", dir / "X.OLD.new.x");
         fs::create_symlink("elsewhere", dir / "X.OLD.new");
-        RunResult r = run_program(ownpurge_program, {"x"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), {"x"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "X.OLD.new is a symbolic link, not a file of this program; remove it\n");
     }
@@ -666,7 +666,7 @@ TEST(Safety, DevicesAndFifosAtOutputNames)
         ASSERT_EQ(::mkfifo((dir / "pic").c_str(), 0600), 0);
         std::string drawn;
         std::thread reader([&] { drawn = read_file(dir / "pic"); });
-        RunResult r = run_program(bandrule_program, {"--svg=pic", "x"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("bandrule"), {"--svg=pic", "x"}, {.cwd = dir.path()});
         reader.join();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(drawn.starts_with("<?xml")) << drawn.substr(0, 100);
@@ -689,7 +689,7 @@ TEST(Safety, DevicesAndFifosAtOutputNames)
             write_file(dir / "X.BIN", log);
             ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
             RunResult r = std::string(program) == "bandrule"
-                ? run_program(bandrule_program, {"--svg=null", "x"}, {.cwd = dir.path()})
+                ? run_program(program_path("bandrule"), {"--svg=null", "x"}, {.cwd = dir.path()})
                 : run_program(make_sample_log_program, {"null", "30"}, {.cwd = dir.path()});
             EXPECT_EQ(r.status, 0) << r.err;
             struct stat st {};
@@ -708,14 +708,14 @@ TEST(Safety, ALogCutShortWhileItIsRead)
         qsos.push_back({i == 0 ? "K9ZQ" : "W" + std::to_string(i), static_cast<std::uint8_t>(1 + i % 2), 0x08,
                         1732345200 + i});
     const std::string log = log_v8(make_header_v8("K9ZQ"), make_records_v8(qsos));
-    for (const std::string& program : {ownpurge_program, bandrule_program}) {
+    for (const std::string& program : {program_path("ownpurge"), program_path("bandrule")}) {
         SCOPED_TRACE(program);
         TempDir dir;
         write_file(dir / "X.BIN", log);
         write_file(dir / "X.OLD", "the earlier backup");
         write_file(dir / "X.TMR", "the earlier report");
         Started run(program, {"x"}, dir.path());
-        ASSERT_TRUE(run.wait_until_full(program == bandrule_program ? 1 : 2));
+        ASSERT_TRUE(run.wait_until_full(program == program_path("bandrule") ? 1 : 2));
         fs::resize_file(dir / "X.BIN", 1024);
         RunResult r = run.stop(0);
         EXPECT_EQ(r.status, 1) << "signal " << r.signal;

@@ -160,7 +160,7 @@ TEST(Shell, OptionsComeAnywhereUpToDoubleDash)
         SCOPED_TRACE(c.args[0]);
         TempDir dir;
         write_file(dir / c.log, header + bytes_of(make_record_v8({"K9ZQ"})));
-        RunResult r = run_program(ownpurge_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("ownpurge"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.out.starts_with(ownpurge_banner + "1 calls processed\n1 instances of K9ZQ removed\n")) << r.out;
         EXPECT_TRUE(exists(dir / (c.log.substr(0, c.log.size() - 3) + "OLD")));
@@ -169,7 +169,7 @@ TEST(Shell, OptionsComeAnywhereUpToDoubleDash)
         SCOPED_TRACE("an option after the log's name");
         TempDir dir;
         write_file(dir / "X.BIN", log_v8(make_header_v8("K9ZQ"), make_records_v8({{"W1AW", 4, 0, 1732345200}})));
-        RunResult r = run_program(logdump_program, {"x", "--format=csv"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("logdump"), {"x", "--format=csv"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "qso,date,time,band,mode,station,call,text16\n1,2024-11-23,00:00:00,20,CW,run,W1AW,5NN\n");
     }
@@ -195,16 +195,16 @@ TEST(Shell, BothStreamsInOneFileKeepTheirOrder)
     };
     const std::string fragment = "WARNING: ignored 20 trailing bytes that are not a whole record\n";
     const Case cases[] = {
-        {ownpurge_program, "log", "LOG.BIN",
+        {program_path("ownpurge"), "log", "LOG.BIN",
          ownpurge_banner + "100 calls processed\r200 calls processed\r" + fragment +
              "250 calls processed\n5 instances of K9ZQ removed\n"
              "The new modified file is named LOG.BIN.\nThe original LOG.BIN has been saved in LOG.OLD.\n"
              "WARNING: Always keep an untouched original on a floppy for safekeeping!\n"},
-        {bandrule_program, "log", "LOG.BIN",
+        {program_path("bandrule"), "log", "LOG.BIN",
          "100 qso read\r200 qso read\r" + fragment + "\nNow again for run station\n\n" +
              "100 qso read\rBand change    1   QSO:  101   19:15:00   80  W100\n"
              "200 qso read\rBand change    2   QSO:  201   14:41:40   40  W200\n"},
-        {sink_program, "log", "log.bin",
+        {program_path("sink"), "log", "log.bin",
          "SINK Version 1.01\n0 calls read\r100 calls read\r200 calls read\r" + fragment +
              "250 calls read\nWARNING: 1 texts were cut to fit version 7 (text742 1)\nModified file in log.bin\nOriginal file in log.old\n"},
     };
@@ -232,10 +232,10 @@ TEST(Shell, OpenFailuresGiveTheSystemsReasonOnTheNextLine)
         std::string name; // as the lines show it
     };
     const Case cases[] = {
-        {ownpurge_program, "MERGE: cannot open %s...aborting\n", "LOG.BIN"},
-        {bandrule_program, "Unable to open %s\n", "LOG.BIN"},
-        {lift_program, "Unable to open %s\n", "log.bin"},
-        {sink_program, "Unable to open %s\n", "log.bin"},
+        {program_path("ownpurge"), "MERGE: cannot open %s...aborting\n", "LOG.BIN"},
+        {program_path("bandrule"), "Unable to open %s\n", "LOG.BIN"},
+        {program_path("lift"), "Unable to open %s\n", "log.bin"},
+        {program_path("sink"), "Unable to open %s\n", "log.bin"},
     };
     struct Kind {
         const char* what;
@@ -292,7 +292,7 @@ TEST(Shell, BandcutTakesTheLogAndAFolderForTheBandLogs)
         std::filesystem::create_directory(dir / "contest");
         std::filesystem::create_directory(dir / "bands");
         write_file(dir / "contest/K9ZQ.BIN", log);
-        RunResult r = run_program(bandcut_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("bandcut"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.out.ends_with("The original file is not changed." + std::string(39, ' ') + "\n" + screen_end))
             << r.out;
@@ -310,7 +310,7 @@ TEST(Shell, BandcutTakesTheLogAndAFolderForTheBandLogs)
         SCOPED_TRACE("a folder that does not exist");
         TempDir dir;
         write_file(dir / "K9ZQ.BIN", log);
-        RunResult r = run_program(bandcut_program, {"--dir=nowhere", "k9zq"}, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("bandcut"), {"--dir=nowhere", "k9zq"}, {.cwd = dir.path()});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Path not found\nbandcut: nowhere: No such file or directory\n");
         EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"K9ZQ.BIN"});

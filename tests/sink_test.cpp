@@ -97,7 +97,7 @@ LogHeaderV7 full_header_v7()
 RunResult sink_in(const TempDir& dir, const std::string& log)
 {
     write_file(dir / "mylog.bin", log);
-    return run_program(sink_program, {"mylog"}, {.cwd = dir.path()});
+    return run_program(program_path("sink"), {"mylog"}, {.cwd = dir.path()});
 }
 
 const std::string banner = "SINK Version 1.01\n";
@@ -360,7 +360,7 @@ TEST(Sink, CommandLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         TempDir dir;
-        RunResult r = run_program(sink_program, c.args, {.cwd = dir.path()});
+        RunResult r = run_program(program_path("sink"), c.args, {.cwd = dir.path()});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);

@@ -1,4 +1,7 @@
-#include "cabrillo.hpp"
+// logdump's Cabrillo 3.0 file, the one a contest sponsor asks for, a row of
+// the table of formats with options of its own: the exchange sent, the
+// operator's file of header lines, the transmitter column.
+#include "format.hpp"
 
 #include <fcntl.h>
 
@@ -25,6 +28,12 @@ using namespace logfile;
 namespace {
 
 using console::Stream;
+
+struct CabrilloOptions {
+    std::string sent; // the exchange sent, "#" for the QSO's serial number
+    enum class Transmitter { automatic, always, never } transmitter = Transmitter::automatic;
+    std::vector<std::pair<std::string, std::string>> header_lines; // tag and whole line
+};
 
 // The tags of Cabrillo 3.0's header.
 constexpr std::array<std::string_view, 30> known_tags{
@@ -224,13 +233,10 @@ private:
     std::uint64_t no_exchange_ = 0;
 };
 
-} // namespace
-
-std::unique_ptr<Format> make_cabrillo(const CabrilloOptions& options)
-{
-    return std::make_unique<CabrilloFormat>(options);
-}
-
+// Reads the operator's header lines ("TAG: value") into `options`. Each line
+// that is not one, or whose tag the program writes itself (START-OF-LOG,
+// END-OF-LOG, QSO), is said with its line number, and the result is false;
+// a tag that Cabrillo 3.0 does not list is said in a warning, and kept.
 bool read_cabrillo_header(const std::string& file, CabrilloOptions& options)
 {
     InputFile in;
@@ -268,5 +274,51 @@ bool read_cabrillo_header(const std::string& file, CabrilloOptions& options)
     in.close();
     return good;
 }
+
+constexpr OptionSpec options[] = {
+    {"sent", 0, "EXCHANGE", "Cabrillo: the exchange sent (#: serial number)"},
+    {"cabrillo-header", 0, "FILE", "Cabrillo: the operator's header lines"},
+    {"transmitter-id", 0, "WHEN", "Cabrillo: auto (default), always or never"},
+};
+
+constexpr std::array<std::pair<std::string_view, CabrilloOptions::Transmitter>, 3> transmitter_words{{
+    {"auto", CabrilloOptions::Transmitter::automatic},
+    {"always", CabrilloOptions::Transmitter::always},
+    {"never", CabrilloOptions::Transmitter::never},
+}};
+
+std::optional<std::string> check(std::string_view option, std::string_view value)
+{
+    if (option == "transmitter-id" && std::ranges::none_of(transmitter_words, [&](const auto& w) { return w.first == value; }))
+        return "invalid value '" + std::string(value) + "' for --transmitter-id: auto, always or never";
+    return std::nullopt;
+}
+
+std::optional<std::string> lacking(const OptionValues& values)
+{
+    if (!values.contains("sent"))
+        return "--format=cabrillo needs --sent=EXCHANGE, the exchange the station sent, e.g. --sent='599 05'";
+    return std::nullopt;
+}
+
+std::unique_ptr<Format> make(bool, const OptionValues& values)
+{
+    CabrilloOptions cabrillo;
+    cabrillo.sent = values.at("sent");
+    if (const auto w = values.find("transmitter-id"); w != values.end()) {
+        for (const auto& [word, transmitter] : transmitter_words) {
+            if (word == w->second)
+                cabrillo.transmitter = transmitter;
+        }
+    }
+    // The operator's header lines are checked before anything is written.
+    if (const auto file = values.find("cabrillo-header"); file != values.end() && !read_cabrillo_header(file->second, cabrillo))
+        return nullptr;
+    return std::make_unique<CabrilloFormat>(cabrillo);
+}
+
+} // namespace
+
+extern constinit const FormatRow cabrillo_format{"cabrillo", make, options, check, lacking};
 
 } // namespace logdump

@@ -1,12 +1,10 @@
-#include "values.hpp"
+#include "qso_values.hpp"
 
 #include "decimal.hpp"
 #include "log_v8.hpp"
 #include "text.hpp"
 
-namespace logdump {
-
-using namespace logfile;
+namespace logfile {
 
 QsoValues qso_values(std::uint64_t position, Bytes record)
 {
@@ -15,7 +13,7 @@ QsoValues qso_values(std::uint64_t position, Bytes record)
                 std::nullopt,
                 load_u8(record, record_v8::band),
                 load_u8(record, record_v8::mode),
-                (load_u8(record, record_v8::flags) & record_v8::other_station_flag) != 0,
+                is_other_station(record),
                 get_text(record, record_v8::call),
                 get_text(record, record_v8::text16)};
     if (time != 0)
@@ -51,4 +49,4 @@ std::string_view station_text(bool other_station)
     return other_station ? "other" : "run";
 }
 
-} // namespace logdump
+} // namespace logfile

@@ -3,14 +3,13 @@
 #include <climits>
 #include <string>
 
-#include "formats.hpp"
 #include "log_v8.hpp"
 #include "logs.hpp"
-#include "values.hpp"
+#include "qso_values.hpp"
 
 namespace {
 
-using namespace logdump;
+using namespace logfile;
 using testing_support::make_record_v8;
 
 TEST(LogdumpValues, DatesAndTimesOfTheLogsClock)

@@ -1,5 +1,5 @@
-// What a QSO's fields mean to a reader, the same in every format.
-// Internal to logdump (and its tests).
+// A QSO as the programs that read a log see it, the same everywhere: its
+// band, mode, station, date and time and texts.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +12,19 @@
 #include "code_tables.hpp"
 #include "decimal.hpp"
 
-namespace logdump {
+namespace logfile {
 
 struct QsoValues {
     std::uint64_t qso; // the record's position in the log, from 1
-    std::optional<logfile::ClockReading> when; // none for a time of 0
+    std::optional<ClockReading> when; // none for a time of 0
     std::uint8_t band;
     std::uint8_t mode;
-    bool other_station; // `flags` bit 3
+    bool other_station; // is_other_station()
     std::string_view call; // by the text rule, inside the record
     std::string_view text16;
 };
 
-QsoValues qso_values(std::uint64_t position, logfile::Bytes record_v8);
+QsoValues qso_values(std::uint64_t position, Bytes record_v8);
 
 // The mode table's code without its trailing blanks for modes 1 to 3
 // (row mode - 1), otherwise the number.
@@ -37,4 +37,4 @@ std::string_view station_text(bool other_station);
 void append_ascii(std::string& out, std::string_view text);
 
 
-} // namespace logdump
+} // namespace logfile
