@@ -254,7 +254,7 @@ Outcome Bandrule::run(const Operands& operands)
     }
     const std::string base = log_base_name(*argument, true);
     LogReader reader;
-    if (OpenError error = reader.open_named(base + ".BIN")) {
+    if (OpenError error = reader.open_named(base + std::string(log_extension))) {
         console::print(Stream::err, "Unable to open %s\n", reader.shown().c_str());
         console::say_reason(Stream::err, reader.shown(), error);
         return Outcome::failed;
@@ -275,11 +275,11 @@ Outcome Bandrule::run(const Operands& operands)
     const std::string file_base(split_path(base).file);
     if (std::optional<std::string> other = other_log_named(folder, file_base, log.file.status())) {
         console::print(Stream::err, "%s: its report name %s belongs to the log %s; nothing was changed\n",
-                       log.where.shown.c_str(), folder.shown(file_base + ".TMR").c_str(), other->c_str());
+                       log.where.shown.c_str(), folder.shown(file_base + std::string(report_extension)).c_str(), other->c_str());
         return Outcome::failed;
     }
     NewFile report;
-    const std::string report_name = folder.match_letter_case(file_base + ".TMR");
+    const std::string report_name = folder.match_letter_case(file_base + std::string(report_extension));
     if (!make_output(folder, report_name, log, report))
         return Outcome::failed;
     // The picture likewise, where a file is named for it; a device or a

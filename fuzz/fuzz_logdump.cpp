@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "formats.hpp"
+#include "format.hpp"
 #include "log_v8.hpp"
 
 using namespace logdump;
@@ -190,21 +190,20 @@ bool cabrillo_well_formed(std::string_view s, std::size_t& qsos)
     return true;
 }
 
-std::string run(FormatKind kind, logfile::Bytes header, const std::vector<logfile::QsoRecordV8>& records,
+std::string run(std::string_view name, logfile::Bytes header, const std::vector<logfile::QsoRecordV8>& records,
                 std::vector<std::string>& notes)
 {
-    std::unique_ptr<Format> format = make_format(kind, false, {.sent = "599 #"});
+    std::unique_ptr<Format> format = format_named(name)->make(false, {{"sent", "599 #"}});
     std::string out;
     LogScan scan;
     for (const logfile::QsoRecordV8& r : records) {
         scan.modes.set(logfile::load_u8(r, logfile::record_v8::mode));
-        const bool other = logfile::load_u8(r, logfile::record_v8::flags) & logfile::record_v8::other_station_flag;
-        (other ? scan.other_station : scan.run_station) = true;
+        (logfile::is_other_station(r) ? scan.other_station : scan.run_station) = true;
     }
     format->begin({.name = "FUZZ.BIN", .version = 8, .header = header, .qsos = records.size(), .scan = scan}, out);
     std::uint64_t position = 0;
     for (const logfile::QsoRecordV8& r : records)
-        format->qso(qso_values(++position, r), r, out);
+        format->qso(logfile::qso_values(++position, r), r, out);
     format->end(out);
     notes = format->closing_notes();
     return out;
@@ -224,23 +223,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> notes;
 
     std::size_t rows = 0;
-    const std::string csv = run(FormatKind::csv, header, records, notes);
+    const std::string csv = run("csv", header, records, notes);
     FUZZ_CHECK(csv.starts_with("qso,date,time,band,mode,station,call,text16\n"));
     FUZZ_CHECK(csv_rows_have(csv, 8, rows) && rows == records.size() + 1);
 
-    const std::string json = run(FormatKind::json, header, records, notes);
+    const std::string json = run("json", header, records, notes);
     std::size_t at = 0;
     FUZZ_CHECK(json_value(json, at));
     json_blanks(json, at);
     FUZZ_CHECK(at == json.size());
 
     std::size_t adif_records = 0;
-    const std::string adif = run(FormatKind::adif, header, records, notes);
+    const std::string adif = run("adif", header, records, notes);
     FUZZ_CHECK(adif_well_formed(adif, adif_records) && adif_records == records.size());
 
     // A QSO that Cabrillo cannot hold is left out, and a closing note says so.
     std::size_t cabrillo_qsos = 0;
-    const std::string cabrillo = run(FormatKind::cabrillo, header, records, notes);
+    const std::string cabrillo = run("cabrillo", header, records, notes);
     FUZZ_CHECK(cabrillo_well_formed(cabrillo, cabrillo_qsos));
     FUZZ_CHECK(cabrillo_qsos == records.size() || !notes.empty());
 
@@ -248,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : *text)
             FUZZ_CHECK(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
     }
-    const std::string shown = run(FormatKind::text, header, records, notes);
+    const std::string shown = run("text", header, records, notes);
     for (char c : shown)
         FUZZ_CHECK(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
     return 0;

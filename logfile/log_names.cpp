@@ -61,8 +61,8 @@ std::string typed_log_name(std::string_view typed)
 {
     auto [dir, file] = split_path(typed);
     std::string name = upper_ascii(file);
-    if (name.find(".BIN") == std::string::npos)
-        name += ".BIN";
+    if (name.find(log_extension) == std::string::npos)
+        name += log_extension;
     return std::string(dir) + name;
 }
 

@@ -8,6 +8,14 @@
 
 namespace logfile {
 
+// The extensions of a log's files, as the programs that upper-case names
+// give them (lift and sink keep the letter case typed: ".bin" ...), and of
+// bandrule's report.
+inline constexpr std::string_view log_extension = ".BIN";
+inline constexpr std::string_view new_extension = ".NEW";
+inline constexpr std::string_view old_extension = ".OLD";
+inline constexpr std::string_view report_extension = ".TMR";
+
 // A name cut after its last '/': the directory part (empty, or ending in
 // '/') and the file part.
 struct PathParts {

@@ -55,7 +55,7 @@ std::string base_of(const OpenedLog& log, const std::string& typed_base)
 
 std::optional<std::string> other_log_named(const Folder& folder, const std::string& base, const struct stat& log)
 {
-    for (const std::string& name : folder.names_like(base + ".BIN")) {
+    for (const std::string& name : folder.names_like(base + std::string(log_extension))) {
         const std::optional<struct stat> st = folder.target(name);
         if (st && !same_file(*st, log))
             return folder.shown(name);

@@ -40,7 +40,7 @@ OpenError LogReader::open_any(const std::string& typed)
     struct stat st {};
     if (sys::fstatat(AT_FDCWD, typed.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         TypedName log;
-        if (int error = open_typed(log_base_name(typed, true) + ".BIN", log))
+        if (int error = open_typed(log_base_name(typed, true) + std::string(log_extension), log))
             return OpenError::of(error);
         const std::string file = log.folder.match_letter_case(log.file);
         path = std::string(split_path(typed).directory) + file;

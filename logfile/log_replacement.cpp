@@ -269,4 +269,16 @@ std::string replace_log(const LogReplacement& r)
     return done;
 }
 
+std::string put_new_log(NewFile& out, InputFile* log, const LogFileNames& names)
+{
+    if (log) {
+        const struct stat now = unchanged_log(*log, out.folder(), names.log_file);
+        out.finish(&now, now.st_mode & 07777);
+        return replace_log({out, *log, now, names.old_file, names.numbered_backup});
+    }
+    out.finish(nullptr, fresh_mode());
+    Placement placement{&out, true};
+    return put_in_place(std::span(&placement, 1));
+}
+
 } // namespace logfile

@@ -11,6 +11,7 @@
 
 #include "files.hpp"
 #include "folder.hpp"
+#include "log_names.hpp"
 #include "new_file.hpp"
 
 namespace logfile {
@@ -50,5 +51,12 @@ struct LogReplacement {
 // status 1; the log read is closed among those steps. Returns how such a
 // line begins, for the steps of the caller's that follow.
 std::string replace_log(const LogReplacement& r);
+
+// The tail of every run that makes a log: the new log, complete, gets the
+// owner and permission bits of the log that the run read (`log`) and takes
+// its place, keeping it at the backup's name; or, with no log read, it is a
+// new log, put in place only while no other file has taken the name.
+// Returns how a line of a failure after it begins.
+std::string put_new_log(NewFile& out, InputFile* log, const LogFileNames& names);
 
 } // namespace logfile

@@ -17,6 +17,8 @@
 namespace logfile {
 
 inline constexpr std::size_t header_v8_size = 1024;
+// The first four bytes of a version 8 log's version_text: its mark.
+inline constexpr std::string_view version8_mark = "ZQ 8";
 inline constexpr std::size_t record_v8_size = 50;
 
 using LogHeaderV8 = std::array<std::uint8_t, header_v8_size>;

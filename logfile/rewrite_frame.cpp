@@ -100,7 +100,7 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
 
     const std::string typed_base = log_base_name(*argument, variant.upper_case_base_name);
     OpenedLog log;
-    if (OpenError error = open_log(typed_base + variant.log_extension, log)) {
+    if (OpenError error = open_log(typed_base + std::string(variant.log_extension), log)) {
         say(Stream::err, variant.input_open_failure, log.named());
         console::say_reason(Stream::err, log.named(), error);
         return Outcome::failed;
@@ -176,11 +176,8 @@ Outcome run_log_rewrite(const std::optional<std::string>& argument, const Rewrit
         return Outcome::completed;
     }
 
-    // The log stays open, and so locked, until the new one has its place;
-    // the new one gets its owner and permission bits.
-    const struct stat now = unchanged_log(in, folder, names.log_file);
-    out.finish(&now, now.st_mode & 07777);
-    replace_log({out, in, now, names.old_file, names.numbered_backup});
+    // The log stays open, and so locked, until the new one has its place.
+    put_new_log(out, &in, names);
 
     if (variant.report_replacement) {
         console::print(Stream::err, "Modified file in %s\n", names.log_name().c_str());

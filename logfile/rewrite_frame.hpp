@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backup.hpp"
@@ -44,9 +45,9 @@ struct RewriteVariant {
     BannerPlace banner;
     const char* banner_text; // after the version line, or nullptr
     bool upper_case_base_name;
-    const char* log_extension;
-    const char* new_extension;
-    const char* old_extension;
+    std::string_view log_extension;
+    std::string_view new_extension;
+    std::string_view old_extension;
     std::size_t input_header_size;
     std::size_t input_record_size;
     Wording input_open_failure; // around log_name, standard error

@@ -278,7 +278,7 @@ private:
 
     void finish_header()
     {
-        put_text(header_, header_v8::version_text, "ZQ 8");
+        put_text(header_, header_v8::version_text, version8_mark);
         if (!contest_id_)
             return;
         const std::optional<ContestRows> rows = contest_rows(upper_ascii(contest_id_->text));

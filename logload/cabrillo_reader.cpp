@@ -186,7 +186,7 @@ private:
 
     void finish_header()
     {
-        put_text(header_, header_v8::version_text, "ZQ 8");
+        put_text(header_, header_v8::version_text, version8_mark);
         std::optional<std::uint8_t> mode;
         if (!contest_.empty()) {
             if (const std::optional<ContestRows> rows = contest_rows(contest_)) {

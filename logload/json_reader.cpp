@@ -115,7 +115,7 @@ public:
     void finish()
     {
         if (!version_text_seen_)
-            put_text(header_, header_v8::version_text, "ZQ 8");
+            put_text(header_, header_v8::version_text, version8_mark);
     }
     bool qsos_given() const { return qsos_given_; }
 
@@ -343,7 +343,7 @@ private:
             } else if (std::optional<std::string> bytes = text_bytes(f, v.text)) {
                 if (f.field.offset == header_v8::version_text.offset) {
                     version_text_seen_ = true;
-                    if (!bytes->starts_with("ZQ 8"))
+                    if (!bytes->starts_with(version8_mark))
                         problem("version_text begins with \"ZQ 8\" in every version 8 log");
                 }
                 put_text(header_, f.field, *bytes);

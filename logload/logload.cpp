@@ -97,7 +97,7 @@ struct Target {
 // file there is no version 8 log, or another run has it.
 bool open_target(const std::string& base, BackupControl backup, Target& t)
 {
-    const OpenError error = open_log(base + ".BIN", t.log);
+    const OpenError error = open_log(base + std::string(log_extension), t.log);
     const Folder& folder = t.log.typed_folder;
     if (!error) {
         const std::string shown = t.log.where.shown;
@@ -109,7 +109,7 @@ bool open_target(const std::string& base, BackupControl backup, Target& t)
             return false;
         }
         t.replacing = true;
-        t.names = names_beside(t.log, base, ".NEW", ".OLD", backup, 8);
+        t.names = names_beside(t.log, base, new_extension, old_extension, backup, 8);
         return take_for_replacement(t.log, t.names);
     }
     // No log of that name (and no link that leads nowhere): a new one. The
@@ -124,7 +124,7 @@ bool open_target(const std::string& base, BackupControl backup, Target& t)
         const std::string file = std::string(split_path(base).file);
         t.names.directory = folder.prefix();
         t.names.log_file = t.log.typed_file;
-        t.names.new_file = folder.match_letter_case(file + ".NEW");
+        t.names.new_file = folder.match_letter_case(file + std::string(new_extension));
         return true;
     }
     console::say_reason(Stream::err, t.log.named(), error);
@@ -270,17 +270,7 @@ Outcome Logload::run(const Operands& operands)
         console::print(Stream::out, "%s already holds this log; nothing was changed\n", names.log_name().c_str());
         return Outcome::completed;
     }
-    std::string done;
-    if (target.replacing) {
-        const struct stat now = unchanged_log(target.log.file, folder, names.log_file);
-        out.finish(&now, now.st_mode & 07777);
-        done = replace_log({out, target.log.file, now, names.old_file, names.numbered_backup});
-    } else {
-        out.finish(nullptr, fresh_mode());
-        Placement placement{&out, true};
-        done = put_in_place(std::span(&placement, 1));
-    }
-    close_after(done, in);
+    close_after(put_new_log(out, target.replacing ? &target.log.file : nullptr, names), in);
 
     console::print(Stream::out, "%" PRIu64 " QSOs loaded into %s\n", log.count(), names.log_name().c_str());
     if (target.replacing)

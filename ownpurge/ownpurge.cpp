@@ -47,9 +47,9 @@ const RewriteVariant variant{
                    "Use your own call as a filler in any QSO you wish to delete.\n"
                    "Run OWNPURGE after the contest to remove your own call.\n\n",
     .upper_case_base_name = true,
-    .log_extension = ".BIN",
-    .new_extension = ".NEW",
-    .old_extension = ".OLD",
+    .log_extension = log_extension,
+    .new_extension = new_extension,
+    .old_extension = old_extension,
     .input_header_size = header_v8_size,
     .input_record_size = record_v8_size,
     .input_open_failure = {"MERGE: cannot open ", "...aborting\n"},
