@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "console.hpp"
 #include "decimal.hpp"
@@ -136,14 +137,11 @@ std::optional<Refusal> open_log_named(const std::string& item, LogReader& log)
 // the QSOs of one would be written over those of the other.
 std::optional<Refusal> shared_files(const Folder& folder, const struct stat& log, const std::array<std::string, band_count>& names)
 {
+    std::vector<OutputPlace> places;
+    for (const std::string& name : names)
+        places.push_back({&folder, name});
     for (std::size_t b = 0; b < band_count; ++b) {
-        const std::optional<struct stat> band = folder.target(names[b]);
-        if (!band)
-            continue;
-        bool shared = same_file(*band, log);
-        for (std::size_t other = b + 1; other < band_count; ++other)
-            shared = shared || folder.leads_to(names[other], *band);
-        if (shared)
+        if (output_clash(places[b], log, std::span(places).subspan(b + 1)) != OutputClash::none)
             return refusal("File already open");
     }
     return std::nullopt;

@@ -152,35 +152,27 @@ void check_log(InputFile& log, Report& lines, const Rules& rules, Picture* pictu
     }
 }
 
-// A file the run writes beside `file` and puts in its place when complete;
-// a link there to the log itself would have it written over the log. False,
-// with the lines said, when it cannot be made, or when `refused` says why
-// it may not be.
-bool make_output(const Folder& folder, const std::string& file, const OpenedLog& log, NewFile& out,
-                 OpenError refused = {}, std::string name = "")
+// A file the run writes beside `file` and puts in its place when complete:
+// not one that is the log or another of its outputs (`others`). False, with
+// the lines said, when it cannot be made; `name` is how it is shown.
+bool make_output(const OutputPlace& place, const struct stat& log, std::span<const OutputPlace> others, NewFile& out,
+                 const std::string& name)
 {
     using console::Stream;
-    if (name.empty())
-        name = folder.shown(file);
-    OpenError error = refused;
-    if (!error && folder.leads_to(file, log.file.status()))
-        error = OpenError{OpenError::Why::is_the_log};
-    if (!error)
-        error = out.create(folder, file, beside(file, ".new"));
-    if (!error)
+    std::string reason;
+    switch (output_clash(place, log, others)) {
+    case OutputClash::is_the_log: reason = OpenError{OpenError::Why::is_the_log}.reason(); break;
+    case OutputClash::is_another_output: reason = "Is the report itself"; break;
+    case OutputClash::none:
+        if (OpenError e = out.create(*place.folder, place.file, beside(place.file, ".new")))
+            reason = e.reason();
+        break;
+    }
+    if (reason.empty())
         return true;
     console::print(Stream::err, "Unable to create %s\n", name.c_str());
-    console::say_reason(Stream::err, name, error);
+    console::print(Stream::err, "%s: %s: %s\n", program_name(), name.c_str(), reason.c_str());
     return false;
-}
-
-// True when `a` in `in_a` and `b` in `in_b` are one name in one folder.
-bool same_name(const Folder& in_a, const std::string& a, const Folder& in_b, const std::string& b)
-{
-    if (a != b)
-        return false;
-    const std::optional<struct stat> x = in_a.entry("."), y = in_b.entry(".");
-    return x && y && same_file(*x, *y);
 }
 
 // The contest as the picture's title names it.
@@ -279,8 +271,8 @@ Outcome Bandrule::run(const Operands& operands)
         return Outcome::failed;
     }
     NewFile report;
-    const std::string report_name = folder.match_letter_case(file_base + std::string(report_extension));
-    if (!make_output(folder, report_name, log, report))
+    const OutputPlace report_place{&folder, folder.match_letter_case(file_base + std::string(report_extension))};
+    if (!make_output(report_place, log.file.status(), {}, report, folder.shown(report_place.file)))
         return Outcome::failed;
     // The picture likewise, where a file is named for it; a device or a
     // FIFO named for it is written into.
@@ -294,10 +286,9 @@ Outcome Bandrule::run(const Operands& operands)
             return Outcome::failed;
         }
         // One name for both would make them one new file.
-        const bool is_report = !svg_place.is_stream() && same_name(svg_place.folder(), svg_place.file(), folder, report_name);
-        if (!svg_place.is_stream() && !make_output(svg_place.folder(), svg_place.file(), log, svg,
-                                                   is_report ? OpenError{OpenError::Why::is_the_report} : OpenError{},
-                                                   svg_place.shown()))
+        if (!svg_place.is_stream() &&
+            !make_output({&svg_place.folder(), svg_place.file()}, log.file.status(), std::span(&report_place, 1), svg,
+                         svg_place.shown()))
             return Outcome::failed;
     }
     Report lines(report.file(), rules_.per_hour);

@@ -46,7 +46,6 @@ std::string OpenError::reason() const
     case Why::system: return std::strerror(error);
     case Why::not_regular_file: return "Not a regular file";
     case Why::is_the_log: return "Is the log itself";
-    case Why::is_the_report: return "Is the report itself";
     }
     return "";
 }

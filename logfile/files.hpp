@@ -24,7 +24,7 @@ inline constexpr std::size_t file_buffer_size = 1024 * 1024;
 // Why a file could not be opened or made: the system's errno, or one of
 // the programs' own reasons. A value that is no failure means success.
 struct OpenError {
-    enum class Why { none, system, not_regular_file, is_the_log, is_the_report };
+    enum class Why { none, system, not_regular_file, is_the_log };
     Why why = Why::none;
     int error = 0; // for Why::system
 

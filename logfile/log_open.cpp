@@ -53,6 +53,22 @@ std::string base_of(const OpenedLog& log, const std::string& typed_base)
 
 } // namespace
 
+OutputClash output_clash(const OutputPlace& place, const struct stat& log, std::span<const OutputPlace> others)
+{
+    const std::optional<struct stat> target = place.folder->target(place.file);
+    if (target && same_file(*target, log))
+        return OutputClash::is_the_log;
+    const std::optional<struct stat> folder = place.folder->entry(".");
+    for (const OutputPlace& other : others) {
+        const std::optional<struct stat> other_folder = other.folder->entry(".");
+        if (other.file == place.file && folder && other_folder && same_file(*folder, *other_folder))
+            return OutputClash::is_another_output;
+        if (target && other.folder->leads_to(other.file, *target))
+            return OutputClash::is_another_output;
+    }
+    return OutputClash::none;
+}
+
 std::optional<std::string> other_log_named(const Folder& folder, const std::string& base, const struct stat& log)
 {
     for (const std::string& name : folder.names_like(base + std::string(log_extension))) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,17 @@ std::string in_use(const std::string& shown);
 // then takes the next numbered name.
 LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
                           std::string_view old_extension, BackupControl backup, int log_version);
+
+// Where a file that a run makes beside its log may not go, since writes to
+// the one would go over the other: a name that is the log itself, or leads
+// to it through a link, or that is another of the run's outputs (the same
+// name in the same folder, or one that leads to the same file).
+enum class OutputClash { none, is_the_log, is_another_output };
+struct OutputPlace {
+    const Folder* folder;
+    std::string file;
+};
+OutputClash output_clash(const OutputPlace& place, const struct stat& log, std::span<const OutputPlace> others = {});
 
 // Another log in `folder` whose name is `base` with ".BIN" in any letter
 // case (not `log` itself): the names made of the base (its backup, its
