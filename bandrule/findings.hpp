@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "files.hpp"
+#include "station.hpp"
 
 namespace bandrule {
 
-enum class Station { run, other };
 
 // A clock hour with more band changes than the limit; none where `changes`
 // is 0.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "findings.hpp"
+#include "station.hpp"
 
 namespace bandrule {
 

@@ -126,6 +126,13 @@ void mask_name(std::string& name)
         mask_controls(name);
 }
 
+std::string shown_name(std::string_view prefix, std::string_view file)
+{
+    std::string name = std::string(prefix) + std::string(file);
+    mask_name(name);
+    return name;
+}
+
 void note_failure()
 {
     failure = true;

@@ -50,6 +50,9 @@ void write_log_text(Stream s, std::string_view log_text);
 // for the program's lines: where either stream is a terminal, each control
 // byte as "?".
 void mask_name(std::string& name);
+// A file's name as the program's lines show it: the folder as the user
+// named it, then the file, masked so.
+std::string shown_name(std::string_view prefix, std::string_view file);
 
 // Flushes standard output; throws LogError if anything written to it was
 // lost, once: later calls leave that told.

@@ -32,16 +32,10 @@ int Folder::reopen(const Folder& other)
     return open(".", other.prefix_, &other);
 }
 
-std::string shown_name(std::string_view prefix, std::string_view file)
-{
-    std::string name = std::string(prefix) + std::string(file);
-    console::mask_name(name);
-    return name;
-}
 
 std::string Folder::shown(std::string_view file) const
 {
-    return shown_name(prefix_, file);
+    return console::shown_name(prefix_, file);
 }
 
 std::optional<struct stat> Folder::entry(const std::string& file) const
@@ -171,6 +165,13 @@ bool is_stream(mode_t mode)
 
 } // namespace
 
+int open_typed(const std::string& typed, TypedName& out)
+{
+    const auto [dir, file] = split_path(typed);
+    out.file = file;
+    return out.folder.open(std::string(dir), std::string(dir));
+}
+
 int locate(Folder folder, const std::string& file, Located& out)
 {
     out.folder = std::move(folder);
@@ -197,7 +198,7 @@ int locate(Folder folder, const std::string& file, Located& out)
             return ENAMETOOLONG;
         const std::string to(text, static_cast<std::size_t>(n));
         const auto [dir, name] = split_path(to);
-        const std::string shown = shown_name(to.starts_with('/') ? "" : out.folder.prefix(), to);
+        const std::string shown = console::shown_name(to.starts_with('/') ? "" : out.folder.prefix(), to);
         const std::string prefix = shown.substr(0, shown.size() - name.size());
         Folder next;
         if (int error = dir.empty() ? next.reopen(out.folder) : next.open(std::string(dir), prefix, &out.folder))

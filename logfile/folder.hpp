@@ -16,11 +16,6 @@
 
 namespace logfile {
 
-// A file's name as the program's lines show it: the folder as the user
-// named it, then the file. Names come from the file system: where a stream
-// is a terminal, no byte of one may act on it.
-std::string shown_name(std::string_view prefix, std::string_view file);
-
 class Folder {
 public:
     Folder() = default;
@@ -76,6 +71,14 @@ private:
     Descriptor fd_;
     std::string prefix_;
 };
+
+// A name as the user typed it: its folder, opened once, and its file part.
+// Returns 0 or the errno of the folder's open.
+struct TypedName {
+    Folder folder;
+    std::string file;
+};
+int open_typed(const std::string& typed, TypedName& out);
 
 // A file as a name on the command line leads to it: the folder it lies in
 // and its name there, past any symbolic links, each followed once from the

@@ -1,5 +1,7 @@
 #include "log_names.hpp"
 
+#include "console.hpp"
+
 #include <algorithm>
 
 namespace logfile {
@@ -28,15 +30,9 @@ PathParts split_path(std::string_view name)
 
 std::string LogFileNames::shown(const std::string& file) const
 {
-    return shown_name(directory, file);
+    return console::shown_name(directory, file);
 }
 
-int open_typed(const std::string& typed, TypedName& out)
-{
-    const auto [dir, file] = split_path(typed);
-    out.file = file;
-    return out.folder.open(std::string(dir), std::string(dir));
-}
 
 std::string upper_ascii(std::string_view text)
 {

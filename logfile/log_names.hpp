@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "folder.hpp"
 
 namespace logfile {
 
@@ -23,14 +22,6 @@ struct PathParts {
     std::string_view file;
 };
 PathParts split_path(std::string_view name);
-
-// A name as the user typed it: its folder, opened once, and its file part.
-// Returns 0 or the errno of the folder's open.
-struct TypedName {
-    Folder folder;
-    std::string file;
-};
-int open_typed(const std::string& typed, TypedName& out);
 
 // The base name of a log's files: the file part cut at its first '.' after
 // any leading dots and, when asked, upper-cased (ASCII only). The directory

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "log_reader.hpp"
+#include "log_version.hpp"
 #include "console.hpp"
 #include "log_replacement.hpp"
 #include "log_error.hpp"

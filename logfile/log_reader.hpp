@@ -16,6 +16,7 @@
 #include "log_open.hpp"
 #include "log_v7.hpp"
 #include "log_v8.hpp"
+#include "log_version.hpp"
 #include "outcome.hpp"
 
 namespace logfile {
@@ -80,17 +81,5 @@ private:
     std::array<std::uint8_t, record_v8_size> scratch_{};
     QsoRecordV8 upgraded_{};
 };
-
-// A regular file of the size of a version 7 log: 398 + 37 × n bytes.
-bool has_version7_size(const struct stat& st);
-
-// The version of the log that the open file is: 8 when it passes the
-// version test, 7 when it fails it and is a file whose size is that of a
-// version 7 log; nothing for any other file. Where it is read from is left
-// as it was.
-std::optional<int> log_version(const InputFile& in);
-// The same for the entry `file` of `folder`, itself and not through a
-// link; nothing where there is none.
-std::optional<int> log_version_of(const Folder& folder, const std::string& file);
 
 } // namespace logfile

@@ -70,7 +70,7 @@ std::uint8_t mode_row_of(std::string_view category)
 
 class Cabrillo {
 public:
-    Cabrillo(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header, const CabrilloOptions& options)
+    Cabrillo(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header, const CabrilloReading& options)
         : in_(in), problems_(problems), log_(log), header_(header), options_(options)
     {
     }
@@ -223,7 +223,7 @@ private:
     Problems& problems_;
     LogBuilder& log_;
     LogHeaderV8& header_;
-    const CabrilloOptions& options_;
+    const CabrilloReading& options_;
     std::string contest_, category_mode_, operators_, transmitters_;
     std::vector<std::string_view> fields_; // of the QSO line being read
     std::string received_; // its received exchange
@@ -233,7 +233,7 @@ private:
 } // namespace
 
 void read_cabrillo(logfile::TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header,
-                   const CabrilloOptions& options)
+                   const CabrilloReading& options)
 {
     Cabrillo(in, problems, log, header, options).read();
 }

@@ -11,7 +11,7 @@
 
 namespace logload {
 
-struct CabrilloOptions {
+struct CabrilloReading {
     // How many fields each exchange of a QSO line has; without it, the
     // fields after the sent call split evenly (and an even count ends in the
     // transmitter's number).
@@ -19,6 +19,6 @@ struct CabrilloOptions {
 };
 
 void read_cabrillo(logfile::TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header,
-                   const CabrilloOptions& options);
+                   const CabrilloReading& options);
 
 } // namespace logload

@@ -28,7 +28,7 @@ private:
     std::optional<std::string> header_from_;
     logfile::BackupControl backup_ = logfile::BackupControl::simple;
     AdifOptions adif_;
-    CabrilloOptions cabrillo_;
+    CabrilloReading cabrillo_;
 };
 
 } // namespace logload

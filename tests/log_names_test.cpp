@@ -4,6 +4,7 @@
 
 #include "fs.hpp"
 #include "log_error.hpp"
+#include "folder.hpp"
 #include "log_names.hpp"
 
 namespace {
