@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "decimal.hpp"
 #include "cleanup.hpp"
 #include "console.hpp"
 
@@ -57,7 +58,7 @@ void Screen::colors(int foreground, int background)
 {
     const int fg = (foreground & 8 ? 90 : 30) + ansi_color(foreground);
     const int bg = (background & 8 ? 100 : 40) + ansi_color(background);
-    escape("\x1b[" + std::to_string(fg) + ";" + std::to_string(bg) + "m");
+    escape("\x1b[" + logfile::decimal(static_cast<unsigned>(fg)) + ";" + logfile::decimal(static_cast<unsigned>(bg)) + "m");
     // A signal must not leave the terminal in these colours.
     if (escapes_)
         logfile::cleanup::set_terminal_reset("\x1b[0m\n");

@@ -117,7 +117,7 @@ private:
     }
     [[noreturn, gnu::noinline, gnu::cold]] static void too_long()
     {
-        fail("a line of the report is longer than " + std::to_string(sizeof buffer_) + " bytes");
+        fail("a line of the report is longer than " + decimal(sizeof buffer_) + " bytes");
     }
 
     char buffer_[192];

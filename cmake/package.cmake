@@ -12,11 +12,27 @@ function(zq_gzip source output)
     VERBATIM)
 endfunction()
 
+# Each manual page names every other program of the list under SEE ALSO,
+# where its source holds @ZQ_SEE_ALSO@; the pages are made in man/ of the
+# build tree.
+set(zq_sorted ${zq_programs})
+list(SORT zq_sorted)
+foreach(program ${zq_programs})
+  set(others)
+  foreach(other ${zq_sorted})
+    if(NOT other STREQUAL program)
+      list(APPEND others ".Xr ${other} 1")
+    endif()
+  endforeach()
+  list(JOIN others " ,\n" ZQ_SEE_ALSO)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1 ${CMAKE_BINARY_DIR}/man/${program}.1 @ONLY)
+endforeach()
+
 set(zq_packaged ${CMAKE_BINARY_DIR}/packaged)
 file(MAKE_DIRECTORY ${zq_packaged}/man1)
 set(zq_pages)
 foreach(program ${zq_programs})
-  zq_gzip(${PROJECT_SOURCE_DIR}/man/${program}.1 ${zq_packaged}/man1/${program}.1.gz)
+  zq_gzip(${CMAKE_BINARY_DIR}/man/${program}.1 ${zq_packaged}/man1/${program}.1.gz)
   list(APPEND zq_pages ${zq_packaged}/man1/${program}.1.gz)
 endforeach()
 zq_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${zq_packaged}/changelog.gz)

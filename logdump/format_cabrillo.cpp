@@ -254,7 +254,7 @@ bool read_cabrillo_header(const std::string& file, CabrilloOptions& options)
         };
         // What is no header file ends here, however much more of it there is.
         if (text.line_cut()) {
-            say("a line longer than " + std::to_string(longest_text_line) + " bytes: not a header file");
+            say("a line longer than " + decimal(longest_text_line) + " bytes: not a header file");
             return false;
         }
         const std::size_t colon = line.find(':');

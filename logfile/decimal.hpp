@@ -66,6 +66,14 @@ inline void append_decimal(std::string& out, std::uint64_t n, std::size_t width 
     out.append(begin, count);
 }
 
+// The digits of `n`, as a text of their own (a message's number).
+inline std::string decimal(std::uint64_t n)
+{
+    std::string out;
+    append_decimal(out, n);
+    return out;
+}
+
 // Exactly `width` digits of a number that has no more, zeros in front.
 inline void append_fixed(std::string& out, unsigned n, std::size_t width)
 {

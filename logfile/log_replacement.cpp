@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "decimal.hpp"
 #include "cleanup.hpp"
 #include "console.hpp"
 #include "log_error.hpp"
@@ -106,7 +107,7 @@ SecondName keep_log(const Folder& dir, const std::string& log_file, const InputF
                     const std::string& wanted)
 {
     const std::string shown_log = dir.shown(log_file);
-    const std::string through_fd = "/proc/self/fd/" + std::to_string(log.fd());
+    const std::string through_fd = "/proc/self/fd/" + decimal(log.fd());
     const bool fits = wanted.size() <= dir.name_max();
     for (int tries = 0; tries < 100; ++tries) {
         const std::string name = fits && tries == 0 ? wanted : unique_name();

@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "decimal.hpp"
 #include "contest_ids.hpp"
 #include "log_names.hpp"
 #include "qso_fields.hpp"
@@ -153,8 +154,8 @@ private:
         into.given = true;
         into.refused = false;
         if (n > longest_text_line) {
-            problem(tag.line, "<" + tag.name + "> of " + std::to_string(n) + " bytes: no field of a log is longer than " +
-                                  std::to_string(longest_text_line));
+            problem(tag.line, "<" + tag.name + "> of " + decimal(n) + " bytes: no field of a log is longer than " +
+                                  decimal(longest_text_line));
             read_data(n, nullptr);
             into.refused = true;
             return;

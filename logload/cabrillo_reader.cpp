@@ -83,7 +83,7 @@ public:
             if (!in_.next_line(line))
                 break;
             if (in_.line_cut()) {
-                problem(number, "a line longer than " + std::to_string(longest_text_line) + " bytes");
+                problem(number, "a line longer than " + decimal(longest_text_line) + " bytes");
                 in_.skip_line();
                 continue;
             }
@@ -134,7 +134,7 @@ private:
         // freq mo date time mycall, then the sent exchange, the call, the
         // received exchange and the transmitter.
         if (f.size() < 6) {
-            problem(line, "a QSO line of " + std::to_string(f.size()) + " fields, not the 6 or more of frequency, mode, date, time, the calls and the exchanges");
+            problem(line, "a QSO line of " + decimal(f.size()) + " fields, not the 6 or more of frequency, mode, date, time, the calls and the exchanges");
             log_.add(r);
             return;
         }
@@ -160,8 +160,8 @@ private:
         const std::size_t sent = options_.sent_fields ? *options_.sent_fields : (rest % 2 == 0 ? rest - 2 : rest - 1) / 2;
         const bool transmitter = rest == 2 * sent + 2;
         if (rest != 2 * sent + 1 && !transmitter) {
-            problem(line, "a QSO line whose " + std::to_string(rest) + " fields after the sent call are not " +
-                              std::to_string(sent) + " sent, the call, " + std::to_string(sent) +
+            problem(line, "a QSO line whose " + decimal(rest) + " fields after the sent call are not " +
+                              decimal(sent) + " sent, the call, " + decimal(sent) +
                               " received and a transmitter");
             log_.add(r);
             return;

@@ -374,7 +374,7 @@ private:
         const std::size_t width = f.kind == FieldKind::words ? 2 : 1;
         const std::size_t k = level.elements++;
         if (k == element_count(f.field, width)) {
-            problem(std::string(f.name) + " takes " + std::to_string(element_count(f.field, width)) +
+            problem(std::string(f.name) + " takes " + decimal(element_count(f.field, width)) +
                     " numbers at most");
             return std::nullopt;
         }
@@ -414,7 +414,7 @@ private:
         const std::optional<std::string_view> code = code_text(*f.table, row);
         if (code != code_) {
             const std::string given = code_ ? "\"" + *code_ + "\"" : "null";
-            problems_.add(level.line, std::string(f.name) + " row " + std::to_string(row) +
+            problems_.add(level.line, std::string(f.name) + " row " + decimal(row) +
                                           (code ? " has the code \"" + std::string(*code) + "\"" : " has no code") +
                                           ", not " + given);
             log_.stop_writing();
@@ -550,7 +550,7 @@ private:
         if (v.kind == Value::Kind::whole || v.kind == Value::Kind::negative) {
             std::string shown = v.kind == Value::Kind::negative ? "-" : "";
             append_decimal(shown, v.number);
-            problem(std::string(name) + " takes a number from 0 to " + std::to_string(most) + ", not " + shown);
+            problem(std::string(name) + " takes a number from 0 to " + decimal(most) + ", not " + shown);
         } else {
             wrong_type(name, "a whole number", v);
         }
@@ -592,8 +592,8 @@ private:
             bytes += static_cast<char>(code);
         }
         if (bytes.size() > f.field.room) {
-            problem("a text of " + std::to_string(bytes.size()) + " bytes does not fit " + std::string(f.name) + "'s " +
-                    std::to_string(f.field.room));
+            problem("a text of " + decimal(bytes.size()) + " bytes does not fit " + std::string(f.name) + "'s " +
+                    decimal(f.field.room));
             return std::nullopt;
         }
         return bytes;

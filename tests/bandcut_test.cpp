@@ -1,3 +1,5 @@
+// bandcut: the log split into its six band logs, the prompt and its
+// replies, the screen on a terminal and off it, the failure lines.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// bandrule: the band-change rule and its options, both stations' lines on
+// the screen and in the report, the progress lines, and the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>

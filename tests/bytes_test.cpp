@@ -1,3 +1,5 @@
+// Fields at their offsets: numbers little-endian, every layout's table
+// covering its block exactly.
 #include <gtest/gtest.h>
 
 #include <array>

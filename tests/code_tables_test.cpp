@@ -1,3 +1,5 @@
+// The code tables: a code found by the first row it begins, a row's code
+// whole, the two network tables.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,3 +1,5 @@
+// lift: a version 7 log made version 8 in place, field by field, and
+// what it refuses.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,5 @@
+// A log's names from what the user types, and the match of a name
+// regardless of letter case in its folder.
 #include <gtest/gtest.h>
 
 #include <string>

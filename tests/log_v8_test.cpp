@@ -1,3 +1,5 @@
+// The version 8 layout: the version test, texts by the text rule, the
+// bands' names and edges.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// logdump: a log of either version shown in each format, from a file or
+// a stream, and what it refuses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// ownpurge: the own call's QSOs dropped, the counts and the summary, a run
+// with nothing to drop, and the frame's failures.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,5 @@
+// A QSO as readers see it: dates and times of the log's clock, band,
+// mode and station.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// bandcut's reply to its prompt, parsed as the one item it takes.
 #include <gtest/gtest.h>
 
 #include <optional>

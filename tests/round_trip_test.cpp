@@ -1,3 +1,5 @@
+// Logs converted down and up again (sink, then lift) keep every value
+// that both versions can hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>

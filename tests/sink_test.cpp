@@ -1,3 +1,5 @@
+// sink: a version 8 log made version 7 in place, field by field, the cut
+// texts and replaced modes said, and what it refuses.
 #include <gtest/gtest.h>
 
 #include <functional>

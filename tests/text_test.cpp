@@ -1,3 +1,5 @@
+// Texts in fields of fixed room: the text rule, the matcher of a call,
+// the short texts' copies.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,4 @@
+// Temporary folders, whole files and snapshots of folders for the tests.
 #include "fs.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A program's shell run in this process, its streams on files.
 #include "in_process.hpp"
 
 #include <fcntl.h>

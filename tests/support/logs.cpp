@@ -1,3 +1,4 @@
+// Logs built in code from field values.
 #include "logs.hpp"
 
 #include "text.hpp"

@@ -1,3 +1,4 @@
+// The built programs run as a user runs them.
 #include "process.hpp"
 
 #include <fcntl.h>

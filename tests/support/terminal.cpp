@@ -1,3 +1,4 @@
+// Programs run on a pseudo-terminal.
 #include "terminal.hpp"
 
 #include <fcntl.h>
