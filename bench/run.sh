@@ -80,10 +80,12 @@ copy=(dd if=big.bin of=copy.bin bs=1M conv=fsync)
 row ownpurge "cp big.bin PURGE.BIN" "dd conv=fsync" -- "${copy[@]}" -- "$ownpurge" purge
 row sink "cp big.bin big8.bin" "dd conv=fsync" -- "${copy[@]}" -- "$sink" big8
 row lift "cp big7.keep big7.bin" "dd conv=fsync" -- "${copy[@]}" -- "$lift" big7
-cp big.bin BIG.BIN
-row bandrule : "cat >/dev/null" -- cat big.bin -- "$bandrule" big
+# bandrule's log in a folder of its own: beside big.bin, BIG.BIN's report
+# name would be that of another log, which bandrule refuses.
+mkdir rule && cp big.bin rule/BIG.BIN && cp small.bin rule/SMALL.BIN
+row bandrule : "cat >/dev/null" -- cat big.bin -- "$bandrule" rule/big
 row "bandrule, all options" : "cat >/dev/null" -- cat big.bin -- \
-  "$bandrule" --period-start=first-qso --min-period=600 --minutes --per-hour=8 --summary big
+  "$bandrule" --period-start=first-qso --min-period=600 --minutes --per-hour=8 --summary rule/big
 row "bandrule, one band" : "cat >/dev/null" -- cat flat.bin -- "$bandrule" flat
 row "logdump --format=csv" : "cat >/dev/null" -- cat big.bin -- "$logdump" --format=csv big.bin
 # logload against a straightforward Python script that does the same (json,
@@ -101,8 +103,7 @@ cp small.bin small8.bin; cp big.bin big8.bin
 printf '%-22s %10s %10s\n' sink "$(peak_kib "$sink" small8)" "$(peak_kib "$sink" big8)"
 cp small7.keep small7.bin; cp big7.keep big7.bin
 printf '%-22s %10s %10s\n' lift "$(peak_kib "$lift" small7)" "$(peak_kib "$lift" big7)"
-cp small.bin SMALL.BIN; cp big.bin BIG.BIN
-printf '%-22s %10s %10s\n' bandrule "$(peak_kib "$bandrule" small)" "$(peak_kib "$bandrule" big)"
+printf '%-22s %10s %10s\n' bandrule "$(peak_kib "$bandrule" rule/small)" "$(peak_kib "$bandrule" rule/big)"
 printf '%-22s %10s %10s\n' "logdump --format=csv" "$(peak_kib "$logdump" -f csv small.bin)" \
   "$(peak_kib "$logdump" -f csv big.bin)"
 printf '%-22s %10s %10s\n' "logload JSON" "$(peak_kib "$logload" small.json memory)" \

@@ -6,6 +6,7 @@
 
 #include "code_tables.hpp"
 #include "decimal.hpp"
+#include "json_text.hpp"
 #include "log_v8.hpp"
 #include "qso_values.hpp"
 #include "text.hpp"
@@ -16,27 +17,6 @@ namespace logdump {
 using namespace logfile;
 
 namespace {
-
-constexpr char hex_digits[] = "0123456789abcdef";
-
-void append_json_string(std::string& out, std::string_view text)
-{
-    out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c >= 0x20 && c <= 0x7E) {
-            out += ch;
-        } else {
-            out += "\\u00";
-            out += hex_digits[c >> 4];
-            out += hex_digits[c & 0x0F];
-        }
-    }
-    out += '"';
-}
 
 void append_key(std::string& out, std::string_view key)
 {

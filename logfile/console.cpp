@@ -169,7 +169,19 @@ std::string fragment_warning(std::size_t bytes)
     return line + " trailing bytes that are not a whole record";
 }
 
-std::string cut_warning(std::string_view where, std::span<const FieldCount> counts)
+std::string qso_numbers(std::span<const std::uint64_t> qsos, bool more)
+{
+    std::string text = "QSO ";
+    for (std::size_t i = 0; i < qsos.size(); ++i) {
+        if (i > 0)
+            text += ", ";
+        append_decimal(text, qsos[i]);
+    }
+    return more ? text + ", …" : text;
+}
+
+std::string cut_warning(std::string_view where, std::span<const FieldCount> counts, std::span<const std::uint64_t> qsos,
+                        bool more)
 {
     std::uint64_t total = 0;
     std::string fields;
@@ -184,7 +196,10 @@ std::string cut_warning(std::string_view where, std::span<const FieldCount> coun
         return "";
     std::string line = "WARNING: ";
     append_decimal(line, total);
-    return line + " texts were cut to fit " + std::string(where) + " (" + fields + ")\n";
+    line += " texts were cut to fit " + std::string(where) + " (" + fields + ")";
+    if (!qsos.empty())
+        line += ": " + qso_numbers(qsos, more);
+    return line + "\n";
 }
 
 void say_fragment(std::size_t bytes)

@@ -84,12 +84,17 @@ std::string fragment_warning(std::size_t bytes);
 void say_fragment(std::size_t bytes);
 
 // Texts cut to fit their rooms, by field in the order given: "WARNING: 10
-// texts were cut to fit WHERE (call 1, exchange 9)\n", or empty for none.
+// texts were cut to fit WHERE (call 1, exchange 9)\n", or empty for none;
+// with the QSOs that hold them, ": QSO 5, 17, ..." before the line end (the
+// first twenty; `more` beyond them).
 struct FieldCount {
     std::string_view field;
     std::uint64_t count;
 };
-std::string cut_warning(std::string_view where, std::span<const FieldCount> counts);
+std::string cut_warning(std::string_view where, std::span<const FieldCount> counts,
+                        std::span<const std::uint64_t> qsos = {}, bool more = false);
+// "QSO 5, 17, 23", and ", …" where there are more.
+std::string qso_numbers(std::span<const std::uint64_t> qsos, bool more);
 
 // The line that follows a program's own message for a file it could not
 // open or create: "PROGRAM: NAME: reason".

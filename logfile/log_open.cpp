@@ -79,15 +79,15 @@ std::optional<std::string> other_log_named(const Folder& folder, const std::stri
     return std::nullopt;
 }
 
-LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
-                          std::string_view old_extension, BackupControl backup, int log_version)
+LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_ext,
+                          std::string_view old_ext, BackupControl backup, int log_version)
 {
     // A log named through a link is rewritten where it lies, as if the user
     // had named that file: the new log and the backup go beside it and are
     // named after it, and the link goes on leading to the log.
     const std::string base = base_of(log, typed_base);
     const Folder& folder = log.where.folder;
-    const std::string simple = folder.match_letter_case(base + std::string(old_extension));
+    const std::string simple = folder.match_letter_case(base + std::string(old_ext));
     std::string old_file = backup_name(folder, simple, backup);
     unsigned kept = 0;
     // Another program's backup of the log as it was in the other version
@@ -98,8 +98,12 @@ LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, s
             old_file = backup_name(folder, simple, BackupControl::numbered);
         }
     }
-    LogFileNames names{folder.prefix(), log.where.file, folder.match_letter_case(base + std::string(new_extension)),
-                       old_file, old_file != simple};
+    LogFileNames names;
+    names.directory = folder.prefix();
+    names.log_file = log.where.file;
+    names.new_file = folder.match_letter_case(base + std::string(new_ext));
+    names.old_file = old_file;
+    names.numbered_backup = old_file != simple;
     if (kept != 0) {
         names.kept_backup = simple;
         names.kept_backup_version = kept;

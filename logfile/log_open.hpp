@@ -44,8 +44,8 @@ std::string in_use(const std::string& shown);
 // backup's name as `backup` chooses it. A backup that is a log of the
 // other version than `log_version` (the log's) is kept: the run's backup
 // then takes the next numbered name.
-LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_extension,
-                          std::string_view old_extension, BackupControl backup, int log_version);
+LogFileNames names_beside(const OpenedLog& log, const std::string& typed_base, std::string_view new_ext,
+                          std::string_view old_ext, BackupControl backup, int log_version);
 
 // Where a file that a run makes beside its log may not go, since writes to
 // the one would go over the other: a name that is the log itself, or leads

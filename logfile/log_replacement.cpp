@@ -107,7 +107,7 @@ SecondName keep_log(const Folder& dir, const std::string& log_file, const InputF
                     const std::string& wanted)
 {
     const std::string shown_log = dir.shown(log_file);
-    const std::string through_fd = "/proc/self/fd/" + decimal(log.fd());
+    const std::string through_fd = "/proc/self/fd/" + decimal(static_cast<unsigned>(log.fd()));
     const bool fits = wanted.size() <= dir.name_max();
     for (int tries = 0; tries < 100; ++tries) {
         const std::string name = fits && tries == 0 ? wanted : unique_name();

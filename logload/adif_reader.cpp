@@ -9,6 +9,7 @@
 
 #include "decimal.hpp"
 #include "contest_ids.hpp"
+#include "exchange.hpp"
 #include "log_names.hpp"
 #include "qso_fields.hpp"
 #include "text.hpp"
@@ -258,7 +259,7 @@ private:
                     exchange += (exchange.empty() ? "" : " ") + d->text;
             }
         }
-        log_.put(r, exchange_field, exchange);
+        log_.put(r, exchange_field, fitted_exchange(exchange, exchange_field.field.room));
 
         if (const Data* station = field(station_slot)) {
             if (station->text == "1")

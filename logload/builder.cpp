@@ -37,7 +37,14 @@ void LogBuilder::put(MutableBytes block, const NamedField& field, std::string_vi
     if (text.size() <= field.field.room)
         return;
     // The record's fields come before the header's in the warning.
-    const std::size_t order = field.field.offset + (block.size() == record_v8_size ? 0 : record_v8_size);
+    const bool record = block.size() == record_v8_size;
+    const std::size_t order = field.field.offset + (record ? 0 : record_v8_size);
+    if (record && (cut_qsos_.empty() || cut_qsos_.back() != count_ + 1)) {
+        if (cut_qsos_.size() < 20)
+            cut_qsos_.push_back(count_ + 1);
+        else
+            more_cut_ = true;
+    }
     auto& [name, count] = cuts_[order];
     name = field.shown();
     ++count;
@@ -48,7 +55,7 @@ std::string LogBuilder::cut_warning() const
     std::vector<console::FieldCount> counts;
     for (const auto& [order, cut] : cuts_)
         counts.push_back({cut.first, cut.second});
-    return console::cut_warning("the log", counts);
+    return console::cut_warning("the log", counts, cut_qsos_, more_cut_);
 }
 
 void LogBuilder::finish(const LogHeaderV8& header)

@@ -28,8 +28,8 @@ public:
     // held before; a text longer than its room is cut to it and counted
     // under the field's name.
     void put(logfile::MutableBytes block, const logfile::NamedField& field, std::string_view text);
-    // "WARNING: N texts were cut to fit the log (call 1, exchange 9)", or
-    // empty when none was.
+    // "WARNING: N texts were cut to fit the log (call 1, exchange 9): QSO
+    // 12, 40", or empty when none was.
     std::string cut_warning() const;
 
     // A line for standard error once the QSOs are counted.
@@ -45,6 +45,8 @@ private:
     std::uint64_t count_ = 0;
     // By the order of the fields: the record's, then the header's.
     std::map<std::size_t, std::pair<std::string_view, std::uint64_t>> cuts_;
+    std::vector<std::uint64_t> cut_qsos_; // the first twenty with a text cut
+    bool more_cut_ = false;
     std::vector<std::string> warnings_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "contest_ids.hpp"
 #include "decimal.hpp"
+#include "exchange.hpp"
 #include "qso_fields.hpp"
 #include "text.hpp"
 
@@ -173,7 +174,7 @@ private:
                 received_ += ' ';
             received_ += f[6 + sent + k];
         }
-        log_.put(r, exchange_field, received_);
+        log_.put(r, exchange_field, fitted_exchange(received_, exchange_field.field.room));
         if (transmitter) {
             const std::string_view t = f.back();
             if (t == "1")

@@ -270,7 +270,19 @@ TEST(Logload, AdifAndCabrilloFieldByField)
          "<CALL:17>ABCDEFGHIJKLMNOPQ <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>10m <MODE:4>rtty <RUN2:1>1 "
          "<CONTEST_ID:7>IARU-HF <EOR>",
          " 13 2 0", {{"ABCDEFGHIJKLMNOP", "", 6, 3, 0x08, nov23}},
-         "WARNING: 1 texts were cut to fit the log (call 1)\n"},
+         "WARNING: 1 texts were cut to fit the log (call 1): QSO 1\n"},
+        // The exchange kept whole where it can be: the report, which says
+        // nothing in a contest, gives way to the state or the society.
+        {"Cabrillo: exchanges longer than the log's 8 bytes lose their report first", {"in", "x"},
+         "START-OF-LOG: 3.0\n"
+         "QSO: 14090 RY 2024-11-23 0000 CR3DX 599 33 DX W3KB 599 05 PA 0\n"
+         "QSO: 14000 CW 2024-11-23 0001 CR3DX 599 33 DX DL0HQ 599 VE RONA 0\n"
+         "QSO: 14000 CW 2024-11-23 0002 CR3DX 599 33 DX K1ABC 59 005 PA 0\n"
+         "QSO: 14000 CW 2024-11-23 0003 CR3DX 599 33 DX K1XYZ ABCDE FGHIJ KL 0\n",
+         " 0 0 0",
+         {{"W3KB", "05 PA", 4, 3, 0, nov23}, {"DL0HQ", "VE RONA", 4, 1, 0, nov23 + 60},
+          {"K1ABC", "005 PA", 4, 1, 0, nov23 + 120}, {"K1XYZ", "ABCDE FG", 4, 1, 0, nov23 + 180}},
+         "WARNING: 1 texts were cut to fit the log (exchange 1): QSO 4\n"},
         {"Cabrillo: an odd count of fields, then an even one with the transmitter, X-QSO lines, PH",
          {"in", "x"},
          "START-OF-LOG: 3.0\nCONTEST: CQ-WW-SSB\nCALLSIGN: K9ZQ\nCATEGORY-OPERATOR: MULTI-OP\n"
