@@ -78,6 +78,8 @@ TEST(Completion, OptionsValuesAndLogNames)
         {{"bandrule", "--period-start", "=", ""}, "classic\nfirst-qso\n"},
         {{"lift", "--backup", "=", "n"}, "numbered\n"},
         {{"logload", "--from", "=", ""}, "adif\ncabrillo\njson\n"},
+        {{"logscore", "--format", "=", ""}, "json\ntext\n"},
+        {{"logscore", "--list=u"}, "--list=unknown\n"},
         // a value that may be left out takes only "=value": then an operand
         {{"sink", "--backup", "K"}, "K9ZQ.BIN\n"},
         {{"bandcut", "--dir", "=", "c"}, "contest.2024\n"},
