@@ -5,7 +5,6 @@
 // Internal to logdump (and its tests).
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,20 +24,11 @@ namespace logdump {
 // The version of logdump that ADIF and Cabrillo files name as their maker.
 inline constexpr std::string_view written_by_version = "1.0";
 
-// What a look over all the QSOs finds before any is shown, where the log is
-// a file that can be read twice.
-struct LogScan {
-    std::bitset<256> modes; // the QSOs' mode bytes
-    bool other_station = false; // a QSO of the other station
-    bool run_station = false; // and of the run station
-};
-
 struct LogInfo {
     std::string name; // as opened; "-" for standard input
     int version; // as read: 7 or 8
     logfile::Bytes header; // as version 8 holds it
     std::optional<std::uint64_t> qsos; // when known before the QSOs are read
-    std::optional<LogScan> scan; // for a format that asks for it, when it can be had
 };
 
 class Format {
@@ -51,8 +41,11 @@ public:
     virtual std::vector<std::string> closing_notes() const { return {}; }
     // What the QSOs hold was not all written: the run ends with exit status 1.
     virtual bool left_out() const { return false; }
-    // The format would look over the QSOs before it begins.
-    virtual bool wants_scan() const { return false; }
+    // The format would read the QSOs once before it begins: where the log is
+    // a file that can be read twice, read_ahead() is given each in turn,
+    // and then an empty record; a stream is read once, and it gets none.
+    virtual bool reads_ahead() const { return false; }
+    virtual void read_ahead(const LogInfo&, logfile::Bytes) {}
 };
 
 // The values of a format's own options, by the option's name, as given.

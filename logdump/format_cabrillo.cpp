@@ -1,23 +1,28 @@
 // logdump's Cabrillo 3.0 file, the one a contest sponsor asks for, a row of
 // the table of formats with options of its own: the exchange sent, the
-// operator's file of header lines, the transmitter column.
+// operator's file of header lines, the transmitter column, the country file
+// that the claimed score is counted with.
 #include "format.hpp"
 
 #include <fcntl.h>
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <memory>
 #include <string_view>
 
 #include "clock_text.hpp"
 #include "code_tables.hpp"
 #include "console.hpp"
 #include "contest_ids.hpp"
+#include "country_file.hpp"
 #include "decimal.hpp"
 #include "files.hpp"
 #include "folder.hpp"
 #include "log_error.hpp"
 #include "log_v8.hpp"
+#include "score.hpp"
 #include "text.hpp"
 #include "text_input.hpp"
 
@@ -33,6 +38,14 @@ struct CabrilloOptions {
     std::string sent; // the exchange sent, "#" for the QSO's serial number
     enum class Transmitter { automatic, always, never } transmitter = Transmitter::automatic;
     std::vector<std::pair<std::string, std::string>> header_lines; // tag and whole line
+    // The country file named, read before anything is written; else the
+    // default one is read where a score is counted.
+    std::shared_ptr<CountryFile> countries;
+
+    bool has_line(std::string_view tag) const
+    {
+        return std::ranges::any_of(header_lines, [&](const auto& line) { return line.first == tag; });
+    }
 };
 
 // The tags of Cabrillo 3.0's header.
@@ -95,22 +108,42 @@ std::optional<std::string_view> category_mode(std::uint8_t row)
 
 class CabrilloFormat : public Format {
 public:
-    explicit CabrilloFormat(const CabrilloOptions& options) : options_(options) {}
+    explicit CabrilloFormat(CabrilloOptions options) : options_(std::move(options)) {}
 
-    bool wants_scan() const override { return true; }
+    // The modes and stations of the QSOs decide header lines, and the
+    // claimed score is counted, before the first line is written.
+    bool reads_ahead() const override { return true; }
+
+    void read_ahead(const LogInfo& log, Bytes record) override
+    {
+        if (!read_ahead_) {
+            read_ahead_ = true;
+            start_score(log.header);
+        }
+        if (record.empty()) {
+            if (scorer_)
+                claimed_score_ = scorer_->sheet().score;
+            return;
+        }
+        modes_.set(load_u8(record, record_v8::mode));
+        (is_other_station(record) ? other_station_ : run_station_) = true;
+        if (scorer_)
+            scorer_->qso(++position_, record);
+    }
 
     void begin(const LogInfo& log, std::string& out) override
     {
         const std::uint8_t contest = load_u8(log.header, header_v8::contest);
         const std::uint8_t mode = load_u8(log.header, header_v8::mode);
         station_call_ = std::string(get_text(log.header, header_v8::station_call));
-        // A stream is read once: what a look ahead would tell, it cannot.
-        const bool both_stations = log.scan && log.scan->other_station && log.scan->run_station;
         std::size_t modes = 0;
         for (std::size_t m = 1; m <= mode_table.rows.size(); ++m)
-            modes += log.scan && log.scan->modes[m];
+            modes += modes_[m];
+        // A stream is read once: what a look ahead would tell, it cannot.
         transmitter_ = options_.transmitter == CabrilloOptions::Transmitter::always ||
-            (options_.transmitter == CabrilloOptions::Transmitter::automatic && (!log.scan || log.scan->other_station));
+            (options_.transmitter == CabrilloOptions::Transmitter::automatic && (!read_ahead_ || other_station_));
+        if (!read_ahead_ && !options_.has_line("CLAIMED-SCORE"))
+            no_claimed_score_ = "the log is read once from a stream; name the log file to have it counted";
 
         out += "START-OF-LOG: 3.0\n";
         std::vector<std::pair<std::string_view, std::string>> own;
@@ -123,15 +156,14 @@ public:
             own.emplace_back("CATEGORY-MODE", "MIXED");
         else if (std::optional<std::string_view> m = category_mode(mode))
             own.emplace_back("CATEGORY-MODE", *m);
-        if (both_stations)
+        if (other_station_ && run_station_)
             own.emplace_back("CATEGORY-TRANSMITTER", "TWO");
+        if (claimed_score_)
+            own.emplace_back("CLAIMED-SCORE", decimal(*claimed_score_));
         own.emplace_back("CREATED-BY", "logdump " + std::string(written_by_version) + " (zqlog-tools)");
         // A tag of the operator's file takes the place of the program's own.
         for (const auto& [tag, value] : own) {
-            bool replaced = false;
-            for (const auto& line : options_.header_lines)
-                replaced = replaced || line.first == tag;
-            if (!replaced)
+            if (!options_.has_line(tag))
                 out += std::string(tag) + ": " + value + "\n";
         }
         for (const auto& line : options_.header_lines)
@@ -183,6 +215,8 @@ public:
     std::vector<std::string> closing_notes() const override
     {
         std::vector<std::string> notes;
+        if (!no_claimed_score_.empty())
+            notes.push_back("no CLAIMED-SCORE written: " + no_claimed_score_);
         if (left_out_count_ != 0) {
             std::string note;
             append_decimal(note, left_out_count_);
@@ -208,6 +242,34 @@ public:
     bool left_out() const override { return left_out_count_ != 0; }
 
 private:
+    // The score is counted where the header file gives none, the contest
+    // has rules, and a country file can be read; else the reason is kept.
+    void start_score(Bytes header)
+    {
+        if (options_.has_line("CLAIMED-SCORE"))
+            return;
+        const std::uint8_t contest = load_u8(header, header_v8::contest);
+        const std::uint8_t mode = load_u8(header, header_v8::mode);
+        rules_ = rules_for(contest, mode);
+        if (!rules_) {
+            no_claimed_score_ = no_rules_for(contest, mode);
+            return;
+        }
+        // A country file that is not installed leaves the score out; one
+        // that is there but cannot be read ends the run, as any other file.
+        if (!options_.countries) {
+            auto countries = std::make_shared<CountryFile>();
+            if (std::optional<UnreadCountryFile> unread = countries->read(std::string(default_country_file))) {
+                if (!unread->absent)
+                    fail(unread->why);
+                no_claimed_score_ = unread->why;
+                return;
+            }
+            options_.countries = std::move(countries);
+        }
+        scorer_.emplace(*rules_, *options_.countries, get_text(header, header_v8::station_call), std::nullopt);
+    }
+
     // The sent exchange, "#" as the serial number of three digits at least.
     std::string sent(std::uint64_t serial) const
     {
@@ -224,7 +286,16 @@ private:
         return text;
     }
 
-    const CabrilloOptions options_;
+    CabrilloOptions options_;
+    bool read_ahead_ = false;
+    std::bitset<256> modes_; // the QSOs' mode bytes
+    bool other_station_ = false; // a QSO of the other station
+    bool run_station_ = false; // and of the run station
+    const ContestRules* rules_ = nullptr;
+    std::optional<Scorer> scorer_;
+    std::uint64_t position_ = 0;
+    std::optional<std::uint64_t> claimed_score_;
+    std::string no_claimed_score_; // why none is written, where none is
     std::string station_call_;
     bool transmitter_ = false;
     std::array<std::uint64_t, 2> serials_{};
@@ -279,6 +350,7 @@ constexpr OptionSpec options[] = {
     {"sent", 0, "EXCHANGE", "Cabrillo: the exchange sent (#: serial number)"},
     {"cabrillo-header", 0, "FILE", "Cabrillo: the operator's header lines"},
     {"transmitter-id", 0, "WHEN", "Cabrillo: auto (default), always or never"},
+    {"cty", 0, "FILE", "Cabrillo: the country file the claimed score is counted with"},
 };
 
 constexpr std::array<std::pair<std::string_view, CabrilloOptions::Transmitter>, 3> transmitter_words{{
@@ -314,7 +386,15 @@ std::unique_ptr<Format> make(bool, const OptionValues& values)
     // The operator's header lines are checked before anything is written.
     if (const auto file = values.find("cabrillo-header"); file != values.end() && !read_cabrillo_header(file->second, cabrillo))
         return nullptr;
-    return std::make_unique<CabrilloFormat>(cabrillo);
+    if (const auto file = values.find("cty"); file != values.end()) {
+        auto countries = std::make_shared<CountryFile>();
+        if (std::optional<UnreadCountryFile> unread = countries->read(file->second)) {
+            console::print(Stream::err, "%s: %s\n", program_name(), unread->why.c_str());
+            return nullptr;
+        }
+        cabrillo.countries = std::move(countries);
+    }
+    return std::make_unique<CabrilloFormat>(std::move(cabrillo));
 }
 
 } // namespace

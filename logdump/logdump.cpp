@@ -97,26 +97,24 @@ private:
     OutputFile out_;
 };
 
-// The QSOs' modes and stations, read ahead of them, for a file that can be
-// read twice; the reading goes back to the first QSO.
-std::optional<LogScan> scan(LogReader& log)
+// The QSOs for a format that reads them ahead, where the log is a file that
+// can be read twice; the reading goes back to the first QSO.
+void read_ahead(LogReader& log, const LogInfo& shown, Format& format)
 {
     if (!S_ISREG(log.file().status().st_mode))
-        return std::nullopt;
-    LogScan found;
-    for (Bytes record; !(record = log.next_record()).empty();) {
-        found.modes.set(load_u8(record, record_v8::mode));
-        (is_other_station(record) ? found.other_station : found.run_station) = true;
-    }
+        return;
+    Bytes record;
+    while (!(record = log.next_record()).empty())
+        format.read_ahead(shown, record);
+    format.read_ahead(shown, record);
     log.rewind();
-    return found;
 }
 
 Outcome dump(LogReader& log, Format& format)
 {
-    LogInfo shown{log.shown(), log.version(), log.header(), log.records(), std::nullopt};
-    if (format.wants_scan())
-        shown.scan = scan(log);
+    const LogInfo shown{log.shown(), log.version(), log.header(), log.records()};
+    if (format.reads_ahead())
+        read_ahead(log, shown, format);
     Output out;
     std::string text;
     text.reserve(4096);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 
@@ -137,20 +138,20 @@ void CountryFile::add(TextMap<Place>& to, std::string key, const Place& place)
         it->second = place;
 }
 
-std::optional<Refusal> CountryFile::read(const std::string& path)
+std::optional<UnreadCountryFile> CountryFile::read(const std::string& path)
 {
     path_ = path;
-    const std::string where = std::string(program_name()) + ": " + path + ": ";
-    const std::string install = " (install the package hamradio-files, or name a country file with --cty=FILE)\n";
+    const std::string where = path + ": ";
+    const std::string install = " (install the package hamradio-files, or name a country file with --cty=FILE)";
     InputFile in;
     if (OpenError e = open_input(path, in, path))
-        return Refusal{where + e.reason() + install};
+        return UnreadCountryFile{where + e.reason() + install, e.why == OpenError::Why::system && e.error == ENOENT};
     std::string text;
     std::array<std::uint8_t, 64 * 1024> block;
     for (std::size_t n; (n = in.read(block)) > 0;) {
         text.append(reinterpret_cast<const char*>(block.data()), n);
         if (text.size() > largest_country_file)
-            return Refusal{where + "too large for a country file" + install};
+            return UnreadCountryFile{where + "too large for a country file" + install};
     }
     in.close();
 
@@ -175,7 +176,7 @@ std::optional<Refusal> CountryFile::read(const std::string& path)
         }
         const std::optional<std::uint8_t> cq = small_number(field[1]), itu = small_number(field[2]);
         if (!whole || !cq || !itu || field[3].size() != 2 || field[7].empty())
-            return Refusal{where + "not a country file: a record without the eight fields of a country" + install};
+            return UnreadCountryFile{where + "not a country file: a record without the eight fields of a country" + install};
         Country country{std::string(field[0]), std::string(field[7]), false};
         if (country.prefix.starts_with('*')) {
             country.listed_by_cq_only = true;
@@ -226,7 +227,7 @@ std::optional<Refusal> CountryFile::read(const std::string& path)
         }
     }
     if (countries_.empty())
-        return Refusal{where + "not a country file: no country in it" + install};
+        return UnreadCountryFile{where + "not a country file: no country in it" + install};
     return std::nullopt;
 }
 

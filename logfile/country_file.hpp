@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "outcome.hpp"
 
 namespace logfile {
 
@@ -49,11 +48,17 @@ struct CallPlace {
     Place place; // for a country
 };
 
+// Why a country file was not read: its name, the reason, and what to
+// install; and whether there is no such file at all.
+struct UnreadCountryFile {
+    std::string why;
+    bool absent = false;
+};
+
 class CountryFile {
 public:
-    // Reads the file: the refusal (its name, the reason, and what to
-    // install) where it cannot be read, or holds no country.
-    std::optional<Refusal> read(const std::string& path);
+    // Reads the file: why not, where it cannot be read or holds no country.
+    std::optional<UnreadCountryFile> read(const std::string& path);
 
     const std::string& path() const { return path_; }
     // The entry =VERyyyymmdd: "2023-05-02"; empty where there is none.

@@ -1,5 +1,7 @@
 #include "exchange.hpp"
 
+#include <algorithm>
+
 namespace logfile {
 
 namespace {
@@ -9,12 +11,11 @@ bool in(char c, char low, char high)
     return c >= low && c <= high;
 }
 
+// The first word, or where there is none an empty one at the end: within
+// the text either way, as rest_after() needs.
 std::string_view first_word(std::string_view text)
 {
-    const std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos)
-        return {};
-    text.remove_prefix(start);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     return text.substr(0, text.find(' '));
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "code_tables.hpp"
+#include "contest_ids.hpp"
 #include "decimal.hpp"
 #include "exchange.hpp"
 #include "files.hpp"
@@ -125,15 +127,18 @@ const ContestRules* rules_for(std::uint8_t contest_row, std::uint8_t mode_row)
     return nullptr;
 }
 
-std::string scored_contests()
+std::string no_rules_for(std::uint8_t contest_row, std::uint8_t mode_row)
 {
-    std::string names;
+    const std::optional<std::string_view> id = contest_id(contest_row, mode_row);
+    std::string names = "no scoring rules for the contest " +
+        std::string(id ? *id : code_text(contest_table, contest_row).value_or("?")) + " (scored: ";
+    const std::size_t first = names.size();
     for (std::size_t i = 0; i < contests.size(); ++i) {
         if (i > 0 && contests[i].name == contests[i - 1].name)
             continue;
-        names += (names.empty() ? "" : ", ") + std::string(contests[i].name);
+        names += (names.size() == first ? "" : ", ") + std::string(contests[i].name);
     }
-    return names;
+    return names + ")";
 }
 
 Scorer::Scorer(const ContestRules& rules, const CountryFile& countries, std::string_view own_call,
@@ -310,12 +315,11 @@ ScoreSheet Scorer::sheet() const
     return s;
 }
 
-std::optional<Refusal> read_check_list(const std::string& path, std::unordered_set<std::string>& calls)
+std::optional<std::string> read_check_list(const std::string& path, std::unordered_set<std::string>& calls)
 {
     InputFile in;
     if (OpenError e = open_input(path, in, path))
-        return Refusal{std::string(program_name()) + ": " + path + ": " + e.reason() +
-                       " (install the package hamradio-files)\n"};
+        return path + ": " + e.reason() + " (install the package hamradio-files)";
     TextInput text(in);
     std::string line;
     while (text.next_line(line)) {

@@ -58,8 +58,9 @@ struct ContestRules {
 
 // The rules of the log's contest, or nothing where the table has none.
 const ContestRules* rules_for(std::uint8_t contest_row, std::uint8_t mode_row);
-// The contests scored, as the refusal of another names them.
-std::string scored_contests();
+// Why a log of other contest and mode rows is not scored, naming those
+// that are.
+std::string no_rules_for(std::uint8_t contest_row, std::uint8_t mode_row);
 
 struct BandScore {
     std::uint64_t qsos = 0; // those scored, the dupes among them
@@ -146,7 +147,8 @@ private:
     ScoreSheet sheet_;
 };
 
-// The check list (MASTER.SCP): one call a line, "#" lines comments.
-std::optional<Refusal> read_check_list(const std::string& path, std::unordered_set<std::string>& calls);
+// Reads the check list (MASTER.SCP: one call a line, "#" lines comments)
+// into `calls`; why not, where it cannot be read.
+std::optional<std::string> read_check_list(const std::string& path, std::unordered_set<std::string>& calls);
 
 } // namespace logfile

@@ -126,19 +126,15 @@ Outcome Logscore::run(const Operands& operands)
     const std::uint8_t contest = load_u8(header, header_v8::contest);
     const std::uint8_t mode = load_u8(header, header_v8::mode);
     const ContestRules* rules = rules_for(contest, mode);
-    if (!rules) {
-        const std::optional<std::string_view> id = contest_id(contest, mode);
-        const std::string named = id ? std::string(*id) : std::string(code_text(contest_table, contest).value_or("?"));
-        return refuse({std::string(info.name) + ": no scoring rules for the contest " + named + " (scored: " +
-                       scored_contests() + ")\n"});
-    }
+    if (!rules)
+        return refuse({std::string(info.name) + ": " + no_rules_for(contest, mode) + "\n"});
     CountryFile countries;
-    if (std::optional<Refusal> refusal = countries.read(country_file_))
-        return refuse(*refusal);
+    if (std::optional<UnreadCountryFile> unread = countries.read(country_file_))
+        return refuse({std::string(info.name) + ": " + unread->why + "\n"});
     std::unordered_set<std::string> known;
     if (list_unknown_) {
-        if (std::optional<Refusal> refusal = read_check_list(check_list_, known))
-            return refuse(*refusal);
+        if (std::optional<std::string> why = read_check_list(check_list_, known))
+            return refuse({std::string(info.name) + ": " + *why + "\n"});
     }
 
     const std::string own_call(get_text(header, header_v8::station_call));

@@ -83,20 +83,21 @@ TEST(CountryFile, WhatIsNoCountryFile)
     write_file(dir / "text", "Some notes: not: a country file;\n");
     struct Case {
         std::string path;
-        std::string lines;
+        std::string why;
     };
-    const std::string install = " (install the package hamradio-files, or name a country file with --cty=FILE)\n";
+    const std::string install = " (install the package hamradio-files, or name a country file with --cty=FILE)";
     const Case cases[] = {
-        {dir / "missing", ": " + (dir / "missing") + ": No such file or directory" + install},
-        {dir / "empty", ": " + (dir / "empty") + ": not a country file: no country in it" + install},
-        {dir / "text", ": " + (dir / "text") + ": not a country file: a record without the eight fields of a country" + install},
+        {dir / "missing", (dir / "missing") + ": No such file or directory" + install},
+        {dir / "empty", (dir / "empty") + ": not a country file: no country in it" + install},
+        {dir / "text", (dir / "text") + ": not a country file: a record without the eight fields of a country" + install},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         CountryFile cty;
-        const std::optional<Refusal> r = cty.read(c.path);
-        ASSERT_TRUE(r);
-        EXPECT_TRUE(r->lines.ends_with(c.lines)) << r->lines;
+        const std::optional<UnreadCountryFile> unread = cty.read(c.path);
+        ASSERT_TRUE(unread);
+        EXPECT_EQ(unread->why, c.why);
+        EXPECT_EQ(unread->absent, c.path == dir / "missing");
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "bandcut.hpp"
 #include "bandrule.hpp"
+#include "country_fixture.hpp"
 #include "fault.hpp"
 #include "fs.hpp"
 #include "in_process.hpp"
@@ -29,6 +30,7 @@
 #include "log_v7.hpp"
 #include "logdump.hpp"
 #include "logload.hpp"
+#include "logscore.hpp"
 #include "logs.hpp"
 #include "ownpurge.hpp"
 #include "sink.hpp"
@@ -145,9 +147,13 @@ std::vector<Family> reading()
          {{"X.BIN", v8}, {"160.bin", bands}, {"20.bin", bands}, {"10.bin", bands}}},
         {"logdump", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info, {"--format=json", "x"},
          {{"X.BIN", v8}}},
-        // Cabrillo reads the log twice, the second time from its first QSO.
+        // Cabrillo reads the log twice, the second time from its first QSO,
+        // and a country file to count the claimed score with.
         {"logdump cabrillo", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info,
-         {"--format=cabrillo", "--sent=599 #", "x"}, {{"X.BIN", v8}}},
+         {"--format=cabrillo", "--sent=599 #", "--cty=cty.dat", "x"}, {{"X.BIN", v8}, {"cty.dat", small_country_file}}},
+        {"logscore", [] { return std::make_unique<logscore::Logscore>(); }, &logscore::info,
+         {"--cty=cty.dat", "--check-list=known.scp", "--list=unknown", "--list=dupes", "x"},
+         {{"X.BIN", v8}, {"cty.dat", small_country_file}, {"known.scp", "W1\nW2\n"}}},
         // A log on standard input is read with read(), not mapped.
         {"logdump -", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info, {"--format=csv", "-"},
          {{"X.BIN", v8}}, "X.BIN"},

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "country_fixture.hpp"
 #include "fs.hpp"
 #include "log_v7.hpp"
 #include "logs.hpp"
@@ -321,13 +322,18 @@ TEST(Logdump, CabrilloForTheSponsor)
     TempDir dir;
     write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), records)); // WPX, CW
     write_file(dir / "ops.txt", "CATEGORY-OPERATOR: MULTI-OP\nCALLSIGN: K9ZQ/M\nHQ-CLUB: PVRC\nSOAPBOX:\n");
-    const RunResult r = run_program(program_path("logdump"), {"--format=cabrillo", "--sent=599 #", "--cabrillo-header=ops.txt", "log"},
+    write_file(dir / "cty.dat", small_country_file);
+    const RunResult r = run_program(program_path("logdump"),
+                                    {"--format=cabrillo", "--sent=599 #", "--cabrillo-header=ops.txt", "--cty=cty.dat", "log"},
                                     {.cwd = dir.path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(same_bytes("START-OF-LOG: 3.0\n"
                            "CONTEST: CQ-WPX-CW\n"
                            "CATEGORY-MODE: MIXED\n"
                            "CATEGORY-TRANSMITTER: TWO\n"
+                           // CQ WPX, every QSO with a band and mode: 1 + 6 + 3 + 0 + 1
+                           // points, prefixes W1, DL1, JA1, G4 (no country: no points)
+                           "CLAIMED-SCORE: 44\n"
                            "CREATED-BY: logdump 1.0 (zqlog-tools)\n"
                            "CATEGORY-OPERATOR: MULTI-OP\n"
                            "CALLSIGN: K9ZQ/M\n"
@@ -353,6 +359,70 @@ TEST(Logdump, CabrilloForTheSponsor)
         const std::string line = "QSO: 14000 CW 2024-11-23 0000 K9ZQ          5NN        W1AW          599 05";
         EXPECT_NE(one.out.find(line + (std::string(when) == "always" ? "     0\n" : "\n")), std::string::npos) << one.out;
         EXPECT_EQ(one.out.find("CATEGORY-TRANSMITTER"), std::string::npos);
+    }
+}
+
+// The claimed score where the log can be counted; the operator's own line
+// where the header file has one; else a line that says why there is none.
+TEST(Logdump, TheClaimedScoreOfTheCabrilloHeader)
+{
+    const std::int32_t t0 = 1732320000 + 25200;
+    const std::vector<QsoRecordV8> records = {qso("W1AW", "599 05", 4, 1, 0x00, t0 + 60), // 0 points
+                                              qso("DL1AB", "599 14", 4, 1, 0x00, t0 + 120)}; // 3 points
+    const auto log_of = [&](std::uint8_t contest) {
+        LogHeaderV8 h = make_header_v8("K9ZQ");
+        h[header_v8::contest.offset] = contest;
+        return log_v8(h, records);
+    };
+    const std::string install = " (install the package hamradio-files, or name a country file with --cty=FILE)\n";
+    struct Case {
+        const char* what;
+        std::uint8_t contest;
+        std::string header_file; // empty: none
+        std::vector<std::string> args;
+        std::string claimed; // the header's line, empty: none
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {"CQ World Wide: 3 points, 2 zones and 2 countries", 0, "", {"--cty=cty.dat", "log"}, "CLAIMED-SCORE: 12\n", "", 0},
+        {"the operator's line wins, and no country file is read", 0, "CLAIMED-SCORE: 12345\n",
+         {"--cty=cty.dat", "log"}, "CLAIMED-SCORE: 12345\n", "", 0},
+        {"a contest without rules", 3, "", {"--cty=cty.dat", "log"}, "",
+         "logdump: no CLAIMED-SCORE written: no scoring rules for the contest ARRL-DX-CW (scored: CQ World Wide, "
+         "CQ WPX, IARU HF)\n",
+         0},
+        {"a log read once, from standard input", 0, "", {"--cty=cty.dat", "-"}, "",
+         "logdump: no CLAIMED-SCORE written: the log is read once from a stream; name the log file to have it "
+         "counted\n",
+         0},
+        {"a country file named that is not there", 0, "", {"--cty=gone.dat", "log"}, "",
+         "logdump: gone.dat: No such file or directory" + install, 1},
+        {"a country file named that is none", 0, "", {"--cty=LOG.BIN", "log"}, "",
+         "logdump: LOG.BIN: not a country file: a record without the eight fields of a country" + install, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "LOG.BIN", log_of(c.contest));
+        write_file(dir / "cty.dat", small_country_file);
+        std::vector<std::string> args = {"-f", "cabrillo", "--sent=599 05"};
+        if (!c.header_file.empty()) {
+            write_file(dir / "ops.txt", c.header_file);
+            args.push_back("--cabrillo-header=ops.txt");
+        }
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r =
+            run_program(program_path("logdump"), args, {.cwd = dir.path(), .input = log_of(c.contest)});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        if (c.status != 0) {
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        const std::size_t claimed = r.out.find("CLAIMED-SCORE:");
+        EXPECT_EQ(claimed == std::string::npos ? "" : r.out.substr(claimed, r.out.find('\n', claimed) + 1 - claimed),
+                  c.claimed);
     }
 }
 
