@@ -17,6 +17,8 @@ lift="$build/lift/lift"
 sink="$build/sink/sink"
 logdump="$build/logdump/logdump"
 logload="$build/logload/logload"
+logscore="$build/logscore/logscore"
+cty=/usr/share/hamradio-files/cty.dat
 here=$(cd "$(dirname "$0")" && pwd)
 runs=7
 
@@ -93,6 +95,8 @@ row "logdump --format=csv" : "cat >/dev/null" -- cat big.bin -- "$logdump" --for
 row "logload JSON" : "load_json.py" -- python3 "$here/load_json.py" big.json py.bin -- "$logload" big.json loaded
 row "logload ADIF" : "load_adif.py" -- python3 "$here/load_adif.py" big.adi py.bin -- "$logload" big.adi loaded
 row "logload Cabrillo" : "load_cabrillo.py" -- python3 "$here/load_cabrillo.py" big.cbr py.bin -- "$logload" big.cbr loaded
+# logscore against the same rules in a straightforward Python script.
+row logscore : "score.py" -- python3 "$here/score.py" "$cty" big.bin -- "$logscore" --cty="$cty" big.bin
 
 echo
 echo "peak memory, KiB"
@@ -108,3 +112,5 @@ printf '%-22s %10s %10s\n' "logdump --format=csv" "$(peak_kib "$logdump" -f csv 
   "$(peak_kib "$logdump" -f csv big.bin)"
 printf '%-22s %10s %10s\n' "logload JSON" "$(peak_kib "$logload" small.json memory)" \
   "$(peak_kib "$logload" big.json memory)"
+printf '%-22s %10s %10s\n' logscore "$(peak_kib "$logscore" --cty="$cty" small.bin)" \
+  "$(peak_kib "$logscore" --cty="$cty" big.bin)"

@@ -129,13 +129,15 @@ std::string wpx_prefix(std::string_view call)
     return (place ? text : text.substr(0, 2)) + "0";
 }
 
-void CountryFile::add(TextMap<Place>& to, std::string key, const Place& place)
+void CountryFile::add(ShortTextMap<Place>& to, std::string_view key, const Place& place)
 {
+    if (!ShortTextMap<Place>::fits(key))
+        return;
     // A call or prefix that two countries list: the CQ World Wide one wins,
     // as that list counts it.
-    auto [it, added] = to.try_emplace(std::move(key), place);
-    if (!added && countries_[place.country].listed_by_cq_only && !countries_[it->second.country].listed_by_cq_only)
-        it->second = place;
+    auto [listed, added] = to.find_or_add(key);
+    if (added || (countries_[place.country].listed_by_cq_only && !countries_[listed.country].listed_by_cq_only))
+        listed = place;
 }
 
 std::optional<UnreadCountryFile> CountryFile::read(const std::string& path)
@@ -219,10 +221,10 @@ std::optional<UnreadCountryFile> CountryFile::read(const std::string& path)
                 std::all_of(name.begin() + 3, name.end(), is_digit))
                 version_ = date_of(std::string_view(name).substr(3));
             if (exact) {
-                add(exact_, std::move(name), place);
+                add(exact_, name, place);
             } else if (!name.empty()) {
                 longest_prefix_ = std::max(longest_prefix_, name.size());
-                add(prefixes_, std::move(name), place);
+                add(prefixes_, name, place);
             }
         }
     }
@@ -233,8 +235,7 @@ std::optional<UnreadCountryFile> CountryFile::read(const std::string& path)
 
 const Place* CountryFile::exact(std::string_view text) const
 {
-    const auto it = exact_.find(text);
-    return it == exact_.end() ? nullptr : &it->second;
+    return exact_.find(text);
 }
 
 CallPlace CountryFile::locate(std::string_view call) const
@@ -244,13 +245,14 @@ CallPlace CountryFile::locate(std::string_view call) const
         return {CallPlace::Kind::country, *p};
     if (is_maritime(upper))
         return {CallPlace::Kind::maritime, {}};
-    const std::string text = place_part(upper);
-    if (const Place* p = exact(text))
+    // Most calls have no place part: they are their own text.
+    const bool whole = upper.find('/') == std::string::npos;
+    const std::string text = whole ? upper : place_part(upper);
+    if (const Place* p = whole ? nullptr : exact(text))
         return {CallPlace::Kind::country, *p};
     for (std::size_t n = std::min(text.size(), longest_prefix_); n > 0; --n) {
-        const auto it = prefixes_.find(std::string_view(text).substr(0, n));
-        if (it != prefixes_.end())
-            return {CallPlace::Kind::country, it->second};
+        if (const Place* p = prefixes_.find(std::string_view(text).substr(0, n)))
+            return {CallPlace::Kind::country, *p};
     }
     return {};
 }

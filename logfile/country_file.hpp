@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "short_text_map.hpp"
+
 
 namespace logfile {
 
@@ -44,7 +46,7 @@ struct Place {
 
 // What the country file says of a call.
 struct CallPlace {
-    enum class Kind { country, maritime, unknown } kind = Kind::unknown;
+    enum class Kind : std::uint8_t { country, maritime, unknown } kind = Kind::unknown;
     Place place; // for a country
 };
 
@@ -73,13 +75,15 @@ public:
 
 private:
     const Place* exact(std::string_view text) const;
-    void add(TextMap<Place>& to, std::string key, const Place& place);
+    void add(ShortTextMap<Place>& to, std::string_view key, const Place& place);
 
     std::string path_;
     std::string version_;
     std::vector<Country> countries_;
-    TextMap<Place> exact_;
-    TextMap<Place> prefixes_;
+    // An entry longer than a record's call cannot be a call worked, and is
+    // left out.
+    ShortTextMap<Place> exact_;
+    ShortTextMap<Place> prefixes_;
     std::size_t longest_prefix_ = 0;
 };
 

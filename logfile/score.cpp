@@ -152,10 +152,9 @@ Scorer::Scorer(const ContestRules& rules, const CountryFile& countries, std::str
 
 Scorer::CallFacts& Scorer::facts_of(std::string_view upper, std::string_view call)
 {
-    auto it = calls_.find(upper);
-    if (it != calls_.end())
-        return it->second;
-    CallFacts& f = calls_.emplace(std::string(upper), CallFacts{}).first->second;
+    auto [f, added] = calls_.find_or_add(upper);
+    if (!added)
+        return f;
     f.place = countries_.locate(upper);
     if (std::ranges::find(rules_.multipliers, MultiplierKind::prefixes) != rules_.multipliers.end())
         f.prefix = number_of_name(wpx_prefix(upper));
@@ -172,7 +171,7 @@ Scorer::CallFacts& Scorer::facts_of(std::string_view upper, std::string_view cal
             rest.remove_prefix(std::min(slash + 1, rest.size()));
         }
         if (no_country || !known) {
-            f.check = static_cast<std::int64_t>(sheet_.to_check.size());
+            f.check = static_cast<std::int32_t>(sheet_.to_check.size());
             sheet_.to_check.push_back({std::string(call), {}, no_country, !known});
         }
     }
@@ -235,7 +234,7 @@ void Scorer::qso(std::uint64_t position, Bytes record)
     const bool dupe = (facts.worked >> slot) & 1;
     if (keep_dupes_) {
         if (facts.firsts < 0) {
-            facts.firsts = static_cast<std::int64_t>(firsts_.size());
+            facts.firsts = static_cast<std::int32_t>(firsts_.size());
             firsts_.emplace_back();
         }
         std::uint64_t& first = firsts_[static_cast<std::size_t>(facts.firsts)][slot];

@@ -15,6 +15,7 @@
 #include "bytes.hpp"
 #include "country_file.hpp"
 #include "log_v8.hpp"
+#include "short_text_map.hpp"
 
 namespace logfile {
 
@@ -122,8 +123,8 @@ private:
         CallPlace place;
         std::uint32_t prefix = 0; // its CQ WPX prefix, as a number of names_
         std::uint32_t worked = 0; // a bit for each band (and mode) it was worked on
-        std::int64_t check = -1; // its place among the calls to check
-        std::int64_t firsts = -1; // its place in firsts_, where dupes are kept
+        std::int32_t check = -1; // its place among the calls to check
+        std::int32_t firsts = -1; // its place in firsts_, where dupes are kept
     };
     CallFacts& facts_of(std::string_view upper, std::string_view call);
     // A text (a prefix, a society) as a number, the same for the same text.
@@ -137,7 +138,7 @@ private:
     OwnStation own_;
     const std::unordered_set<std::string>* check_list_;
     bool keep_dupes_;
-    TextMap<CallFacts> calls_;
+    ShortTextMap<CallFacts> calls_;
     TextMap<std::uint32_t> names_;
     // The band (or none, for the whole contest), kind and value of each
     // multiplier counted.

@@ -30,6 +30,11 @@ echo "== logdump --format=csv, json and adif (the first lines of each)"
 "$LOGDUMP" --format=adif sample.bin 2>/dev/null | head -n 6
 
 echo
+echo "== logscore sample: the claimed score, as CQ World Wide counts it"
+"$LOGSCORE" sample.bin ||
+  echo "(logscore needs the country file of the package hamradio-files)"
+
+echo
 echo "== ownpurge --dry-run sample, then ownpurge --backup=numbered sample (in ownpurge/)"
 (copy_for ownpurge && "$OWNPURGE" --dry-run sample && "$OWNPURGE" --backup=numbered sample &&
   echo "the log as it was is now ownpurge/$(ls SAMPLE.OLD.*)")

@@ -35,16 +35,31 @@ private:
     std::uint64_t state_ = 20241123;
 };
 
-std::string random_call(Dice& dice)
+// A worked station: its call, and the exchange it sent (the report and its
+// CQ zone, as in CQ World Wide).
+struct Worked {
+    std::string call;
+    std::string exchange;
+};
+
+Worked random_station(Dice& dice)
 {
-    static const char* const prefixes[] = {"K", "W", "N", "AA", "VE", "DL", "G", "F", "EA", "I",
-                                           "JA", "PY", "LU", "ZS", "VK", "OH", "SM", "OK", "UA", "HA"};
-    std::string call = prefixes[dice.roll(20)];
+    struct Prefix {
+        const char* prefix;
+        const char* exchange;
+    };
+    static constexpr Prefix prefixes[] = {
+        {"K", "599 04"}, {"W", "599 05"},  {"N", "599 03"},  {"AA", "599 05"}, {"VE", "599 04"},
+        {"DL", "599 14"}, {"G", "599 14"}, {"F", "599 14"},  {"EA", "599 14"}, {"I", "599 15"},
+        {"JA", "599 25"}, {"PY", "599 11"}, {"LU", "599 13"}, {"ZS", "599 38"}, {"VK", "599 30"},
+        {"OH", "599 15"}, {"SM", "599 14"}, {"OK", "599 15"}, {"UA", "599 16"}, {"HA", "599 15"}};
+    const Prefix& p = prefixes[dice.roll(20)];
+    std::string call = p.prefix;
     call += static_cast<char>('0' + dice.roll(10));
     std::uint32_t letters = 1 + dice.roll(3);
     for (std::uint32_t i = 0; i < letters; ++i)
         call += static_cast<char>('A' + dice.roll(26));
-    return call;
+    return {call, p.exchange};
 }
 
 LogHeaderV8 sample_header()
@@ -107,8 +122,9 @@ void write_sample(const std::string& name, std::uint64_t records, bool one_band)
         clock += 5 + dice.roll(40);
 
         QsoRecordV8 r{};
-        put_text(r, record_v8::call, dice.roll(97) == 0 ? std::string(own_call) : random_call(dice));
-        put_text(r, record_v8::text16, "599");
+        const Worked worked = dice.roll(97) == 0 ? Worked{own_call, "599 04"} : random_station(dice);
+        put_text(r, record_v8::call, worked.call);
+        put_text(r, record_v8::text16, worked.exchange);
         store_u8(r, record_v8::band, one_band ? 4 : st.band);
         store_u8(r, record_v8::mode, 1);
         store_u8(r, record_v8::flags, which == 1 ? record_v8::other_station_flag : 0);
