@@ -68,6 +68,18 @@ unsigned cq_wpx(const ScoredQso& q, const OwnStation& own, const CountryFile&)
     return (in_north_america(q.worked) && in_north_america(own.place) ? 2 : 1) * low;
 }
 
+// CQ WPX RTTY: the same continent counts 2, and North America is no
+// exception; 40 and 80 m twice as much, and a station at sea none.
+unsigned cq_wpx_rtty(const ScoredQso& q, const OwnStation& own, const CountryFile&)
+{
+    if (q.worked.kind != CallPlace::Kind::country)
+        return 0;
+    const unsigned low = q.band <= 3 ? 2 : 1;
+    if (same_country(q.worked, own.place))
+        return 1;
+    return (same_continent(q.worked, own.place) ? 2 : 3) * low;
+}
+
 // IARU HF: the zone of the exchange; a station of no known continent
 // (at sea, of no country) counts as of another.
 unsigned iaru_hf(const ScoredQso& q, const OwnStation& own, const CountryFile&)
@@ -82,15 +94,18 @@ constexpr MultiplierKind zones_countries_qths[] = {MultiplierKind::zones, Multip
 constexpr MultiplierKind prefixes[] = {MultiplierKind::prefixes};
 constexpr MultiplierKind zones_hq[] = {MultiplierKind::zones, MultiplierKind::hq};
 
-constexpr std::uint8_t every_mode = 0b111;
+constexpr std::uint8_t cw_ssb = 0b011, rtty = 0b100, every_mode = 0b111;
+// The bands: all six, or the five without 160 m of the RTTY contests.
+constexpr std::uint8_t six_bands = 0b1111110, five_bands = 0b1111100;
 
 // The contests scored: their rows in the log's contest table (CQWW 0, WPX
 // 2, IARU 13) and mode table.
-constexpr std::array<ContestRules, 4> contests{{
-    {"CQ World Wide", 0, 0b011, false, zones_countries, true, 40, false, cq_world_wide},
-    {"CQ World Wide", 0, 0b100, false, zones_countries_qths, true, 40, false, cq_world_wide_rtty},
-    {"CQ WPX", 2, every_mode, false, prefixes, false, 0, false, cq_wpx},
-    {"IARU HF", 13, every_mode, true, zones_hq, true, 90, true, iaru_hf},
+constexpr std::array<ContestRules, 5> contests{{
+    {"CQ World Wide", 0, cw_ssb, six_bands, false, zones_countries, true, 40, false, cq_world_wide},
+    {"CQ World Wide", 0, rtty, five_bands, false, zones_countries_qths, true, 40, false, cq_world_wide_rtty},
+    {"CQ WPX", 2, cw_ssb, six_bands, false, prefixes, false, 0, false, cq_wpx},
+    {"CQ WPX", 2, rtty, five_bands, false, prefixes, false, 0, false, cq_wpx_rtty},
+    {"IARU HF", 13, every_mode, six_bands, true, zones_hq, true, 90, true, iaru_hf},
 }};
 
 // CQ World Wide RTTY's QTHs: the 48 contiguous states and DC, and Canada's
@@ -208,7 +223,7 @@ void Scorer::qso(std::uint64_t position, Bytes record)
         ++skipped.own_call;
         return;
     }
-    if (!band_name(band)) {
+    if (!rules_.has_band(band)) {
         ++skipped.no_band;
         return;
     }

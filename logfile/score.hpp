@@ -47,6 +47,9 @@ struct ContestRules {
     std::string_view name; // as the lines name it
     std::uint8_t contest_row;
     std::uint8_t mode_rows; // a bit for each mode row (0 CW, 1 SSB, 2 RTTY) the row is for
+    std::uint8_t bands; // a bit for each band byte (1 160 m ... 6 10 m) the contest is on
+
+    bool has_band(std::uint8_t band) const { return band >= 1 && band <= band_count && ((bands >> band) & 1) != 0; }
     bool dupes_per_mode; // a call again on the same band is a dupe only in the same mode
     std::span<const MultiplierKind> multipliers;
     bool multipliers_per_band; // or once for the whole contest

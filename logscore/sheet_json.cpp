@@ -92,8 +92,12 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
 
     key(out, "bands");
     out += "[";
+    bool first = true;
     for (std::size_t b = 0; b < band_count; ++b) {
-        out += b > 0 ? ",\n" : "\n";
+        if (!of.rules->has_band(static_cast<std::uint8_t>(b + 1)))
+            continue;
+        out += first ? "\n" : ",\n";
+        first = false;
         out += "{";
         key(out, "band");
         append_json_string(out, band_metres[b]);

@@ -64,9 +64,15 @@ std::string sheet_text(const SheetOf& of, const ScoreSheet& s)
             c.push_back(decimal(b.multipliers[static_cast<std::size_t>(k)]));
         return c;
     };
+    // The contest's bands, and the total.
     std::vector<std::vector<std::string>> rows;
-    for (const BandScore& b : s.bands)
-        rows.push_back(cells(b));
+    std::vector<std::string_view> labels;
+    for (std::size_t b = 0; b < band_count; ++b) {
+        if (of.rules->has_band(static_cast<std::uint8_t>(b + 1))) {
+            rows.push_back(cells(s.bands[b]));
+            labels.push_back(band_metres[b]);
+        }
+    }
     rows.push_back(cells(s.total));
     std::vector<std::size_t> widths;
     for (std::size_t c = 0; c < headings.size(); ++c) {
@@ -83,10 +89,10 @@ std::string sheet_text(const SheetOf& of, const ScoreSheet& s)
         out += "\n";
     };
     line("Band", headings);
-    for (std::size_t b = 0; b < band_count; ++b) {
+    for (std::size_t r = 0; r < labels.size(); ++r) {
         std::string label;
-        right(label, band_metres[b], 4);
-        line(label, rows[b]);
+        right(label, labels[r], 4);
+        line(label, rows[r]);
     }
     line("Total", rows.back());
     out += "Score  " + grouped(s.total.points) + " points x " + grouped(s.multiplier_sum) + " multipliers = " +
@@ -95,7 +101,7 @@ std::string sheet_text(const SheetOf& of, const ScoreSheet& s)
     std::vector<std::string> skipped;
     count_of(skipped, s.not_scored.no_call, "without a call");
     count_of(skipped, s.not_scored.own_call, "with the own call");
-    count_of(skipped, s.not_scored.no_band, "on no band of the six");
+    count_of(skipped, s.not_scored.no_band, "on no band of the contest");
     count_of(skipped, s.not_scored.no_mode, "in no mode of the three");
     if (!skipped.empty()) {
         out += "Not scored: ";

@@ -87,7 +87,7 @@ TEST(Logscore, CqWorldWide)
                          "  10      0      0       0      0          0\n"
                          "Total     8      1      13      7          5\n"
                          "Score  13 points x 12 multipliers = 156\n"
-                         "Not scored: 1 QSOs without a call, 1 QSOs with the own call, 1 QSOs on no band of the six, "
+                         "Not scored: 1 QSOs without a call, 1 QSOs with the own call, 1 QSOs on no band of the contest, "
                          "1 QSOs in no mode of the three\n"
                          "Calls without a country: 1 (--list=unknown shows them)\n");
 
@@ -129,18 +129,37 @@ TEST(Logscore, RttyQthsWpxPrefixesAndIaruHqStations)
           {"VE3XX", 4, 3, "599 4 ON"}, // same continent: 2
           {"VA1XX", 4, 3, "05 NL"}, // NL is NF
           {"DL1ABC", 4, 3, "14 DX"}, // DX is no QTH
-          {"W1AW", 5, 3, "05 XY"}}, // no such state
+          {"W1AW", 5, 3, "05 XY"}, // no such state
+          {"JA1ABC", 1, 3, "25"}}, // 160 m: the contest has five bands
          {},
          "CQ-WW-RTTY",
          "Band   QSOs  Dupes  Points  Zones  Countries  QTHs\n"
-         " 160      0      0       0      0          0     0\n"
          "  80      0      0       0      0          0     0\n"
          "  40      0      0       0      0          0     0\n"
          "  20      5      0       9      3          3     3\n"
          "  15      1      0       1      1          1     0\n"
          "  10      0      0       0      0          0     0\n"
          "Total     6      0      10      4          4     3\n"
-         "Score  10 points x 11 multipliers = 110\n"},
+         "Score  10 points x 11 multipliers = 110\n"
+         "Not scored: 1 QSOs on no band of the contest\n"},
+        {"CQ WPX RTTY: the same continent 2, no North American exception, five bands",
+         2,
+         2,
+         {{"DL1ABC", 3, 3, "599 001"}, // another continent, 40 m: 6
+          {"VE3XX", 4, 3, "599 002"}, // the same continent: 2
+          {"W1AW", 2, 3, "599 003"}, // the same country: 1 on any band
+          {"JA1ABC", 1, 3, "599 004"}}, // 160 m: no band of the contest
+         {},
+         "CQ-WPX-RTTY",
+         "Band   QSOs  Dupes  Points  Prefixes\n"
+         "  80      1      0       1         1\n"
+         "  40      1      0       6         1\n"
+         "  20      1      0       2         1\n"
+         "  15      0      0       0         0\n"
+         "  10      0      0       0         0\n"
+         "Total     3      0       9         3\n"
+         "Score  9 points x 3 multipliers = 27\n"
+         "Not scored: 1 QSOs on no band of the contest\n"},
         {"CQ WPX: points by band, prefixes once, each on the band first worked",
          2,
          0,
