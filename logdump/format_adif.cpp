@@ -7,6 +7,7 @@
 #include "code_tables.hpp"
 #include "contest_ids.hpp"
 #include "decimal.hpp"
+#include "exchange.hpp"
 #include "log_v8.hpp"
 #include "qso_values.hpp"
 #include "text.hpp"
@@ -25,6 +26,12 @@ void append_adif_field(std::string& out, std::string_view name, std::string_view
     append_decimal(out, value.size());
     out += '>';
     append_ascii(out, value);
+}
+
+// ADIF's SRX is a number: digits alone.
+bool is_serial(std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The oldest year that ADIF takes in a date.
@@ -96,8 +103,20 @@ public:
             field("STATION_CALLSIGN", station_call_);
         if (contest_id_)
             field("CONTEST_ID", *contest_id_);
-        if (!v.text16.empty())
+        // The report apart, for readers that show it; only where the
+        // exchange reads back the same from the two fields.
+        const std::string_view report = leading_report(v.text16, v.mode);
+        const std::string_view rest = after_report(v.text16, v.mode);
+        if (!report.empty() && v.text16.size() == report.size() + (rest.empty() ? 0 : 1 + rest.size()) &&
+            v.text16.starts_with(report)) {
+            field("RST_RCVD", report);
+            if (!rest.empty())
+                field("SRX_STRING", rest);
+            if (is_serial(rest))
+                field("SRX", rest);
+        } else if (!v.text16.empty()) {
             field("SRX_STRING", v.text16);
+        }
         field("APP_ZQLOG_STATION", v.other_station ? "1" : "0");
         out += " <EOR>\n";
         lacking_ += lacking;

@@ -250,15 +250,14 @@ private:
             missing("MODE");
         }
 
+        // The report and the exchange (SRX_STRING, else SRX), joined; a
+        // logger that keeps the report in SRX_STRING as well gives it once.
         std::string exchange;
-        if (const Data* srx = field(srx_string_slot)) {
-            exchange = srx->text;
-        } else {
-            for (std::size_t part : {rst_rcvd_slot, srx_slot}) {
-                if (const Data* d = field(part))
-                    exchange += (exchange.empty() ? "" : " ") + d->text;
-            }
-        }
+        const Data* rest = field(srx_string_slot) ? field(srx_string_slot) : field(srx_slot);
+        if (const Data* rst = field(rst_rcvd_slot); rst && !(rest && rest->text.starts_with(rst->text + " ")))
+            exchange = rst->text;
+        if (rest)
+            exchange += (exchange.empty() ? "" : " ") + rest->text;
         log_.put(r, exchange_field, fitted_exchange(exchange, exchange_field.field.room));
 
         if (const Data* station = field(station_slot)) {

@@ -116,11 +116,11 @@ TEST(Logdump, AdifLeavesOutWhatHasNoValue)
         "Exported by logdump 1.0 from the log LOG.BIN\n"
         "<ADIF_VER:5>3.1.6\n<PROGRAMID:5>ZQLOG\n<PROGRAMVERSION:3>1.0\n<EOH>\n"
         "<CALL:5>K1ABC <QSO_DATE:8>20240229 <TIME_ON:6>235959 <BAND:3>20m <MODE:2>CW <STATION_CALLSIGN:4>K9ZQ "
-        "<CONTEST_ID:9>CQ-WPX-CW <SRX_STRING:6>5NN 05 <APP_ZQLOG_STATION:1>0 <EOR>\n"
+        "<CONTEST_ID:9>CQ-WPX-CW <RST_RCVD:3>5NN <SRX_STRING:2>05 <SRX:2>05 <APP_ZQLOG_STATION:1>0 <EOR>\n"
         "<CALL:4>A,\"B <STATION_CALLSIGN:4>K9ZQ <CONTEST_ID:9>CQ-WPX-CW <SRX_STRING:2>?? <APP_ZQLOG_STATION:1>1 <EOR>\n"
         "<BAND:4>160m <MODE:4>RTTY <STATION_CALLSIGN:4>K9ZQ <CONTEST_ID:9>CQ-WPX-CW <APP_ZQLOG_STATION:1>0 <EOR>\n"
         "<CALL:3>W\\X <QSO_DATE:8>19700101 <TIME_ON:6>000000 <STATION_CALLSIGN:4>K9ZQ <CONTEST_ID:9>CQ-WPX-CW "
-        "<SRX_STRING:3>599 <APP_ZQLOG_STATION:1>1 <EOR>\n",
+        "<RST_RCVD:3>599 <APP_ZQLOG_STATION:1>1 <EOR>\n",
         r.out));
 }
 
@@ -458,6 +458,53 @@ TEST(Logdump, CabrilloHeaderFilesThatAreRefused)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+// ADIF gives the report its own field, and the exchange after it, a number
+// as SRX too, wherever the two read back as the exchange; logload joins
+// them again, and the log's exchange comes back as it was.
+TEST(Logdump, AdifKeepsTheReportApartAndLoadsBack)
+{
+    struct Case {
+        std::string text16;
+        std::uint8_t mode;
+        std::string fields; // of the exchange, as written
+    };
+    const Case cases[] = {
+        {"599 05", 1, "<RST_RCVD:3>599 <SRX_STRING:2>05 <SRX:2>05"},
+        {"5NN 3 DX", 3, "<RST_RCVD:3>5NN <SRX_STRING:4>3 DX"},
+        {"59 14", 2, "<RST_RCVD:2>59 <SRX_STRING:2>14 <SRX:2>14"},
+        {"59 14", 1, "<SRX_STRING:5>59 14"}, // two digits are a report on phone only
+        {"599", 1, "<RST_RCVD:3>599"},
+        {"05 MA", 3, "<SRX_STRING:5>05 MA"},
+        // what two fields joined by one blank would not give back
+        {"599  05", 1, "<SRX_STRING:7>599  05"},
+        {" 599 05", 1, "<SRX_STRING:7> 599 05"},
+        {"599 ", 1, "<SRX_STRING:4>599 "},
+        {"", 1, ""},
+    };
+    std::vector<QsoRecordV8> records;
+    for (const Case& c : cases)
+        records.push_back(qso("W1AW", c.text16, 4, c.mode, 0, 1732320000 + 25200 + 60 * static_cast<std::int32_t>(records.size())));
+    TempDir dir;
+    write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), records));
+    const RunResult adif = run_program(program_path("logdump"), {"-f", "adif", "log"}, {.cwd = dir.path()});
+    ASSERT_EQ(adif.status, 0) << adif.err;
+    std::size_t at = adif.out.find("<EOH>\n") + 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.text16 + "'");
+        const std::size_t end = adif.out.find('\n', at);
+        const std::string line = adif.out.substr(at, end - at);
+        at = end + 1;
+        const std::size_t from = line.find("<CONTEST_ID:9>CQ-WPX-CW ") + 24;
+        const std::size_t to = line.find("<APP_ZQLOG_STATION");
+        EXPECT_EQ(line.substr(from, to - from), c.fields.empty() ? "" : c.fields + " ");
+    }
+    write_file(dir / "log.adi", adif.out);
+    const RunResult load = run_program(program_path("logload"), {"log.adi", "again"}, {.cwd = dir.path()});
+    ASSERT_EQ(load.status, 0) << load.err;
+    EXPECT_EQ(run_program(program_path("logdump"), {"-f", "csv", "again"}, {.cwd = dir.path()}).out,
+              run_program(program_path("logdump"), {"-f", "csv", "log"}, {.cwd = dir.path()}).out);
 }
 
 // What logdump writes as Cabrillo, logload reads back as the same QSOs.

@@ -265,6 +265,17 @@ TEST(Logload, AdifAndCabrilloFieldByField)
                      "<RST_RCVD:2>59 <SRX:2>14 <APP_ZQLOG_STATION:1>1 <EOR>\n",
          "K9ZQ 13 0 0",
          {{"W1AW", "5NN", 4, 1, 0, nov23 + 60}, {"DL1AB", "59 14", 3, 2, 0x08, nov23 + 123}}, ""},
+        {"ADIF: the report and SRX_STRING joined, SRX_STRING over SRX, a report given twice once",
+         {"in", "x"},
+         adif_head + "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <RST_RCVD:3>599 "
+                     "<SRX_STRING:2>05 <SRX:2>06 <EOR>\n"
+                     "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>40m <MODE:2>CW <RST_RCVD:3>599 "
+                     "<SRX_STRING:6>599 05 <EOR>\n"
+                     "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>80m <MODE:4>RTTY <RST_RCVD:3>599 "
+                     "<SRX_STRING:5>05 MA <EOR>\n",
+         " 0 0 0",
+         {{"W1AW", "599 05", 4, 1, 0, nov23}, {"W1AW", "599 05", 3, 1, 0, nov23}, {"W1AW", "05 MA", 2, 3, 0, nov23}},
+         ""},
         {"ADIF: a long call is cut, the station from another field, the mode of IARU-HF from the QSOs",
          {"--station-field=RUN2", "in", "x"},
          "<CALL:17>ABCDEFGHIJKLMNOPQ <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>10m <MODE:4>rtty <RUN2:1>1 "
