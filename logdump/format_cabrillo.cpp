@@ -12,12 +12,14 @@
 #include <memory>
 #include <string_view>
 
+#include "cabrillo_categories.hpp"
 #include "clock_text.hpp"
 #include "code_tables.hpp"
 #include "console.hpp"
 #include "contest_ids.hpp"
 #include "country_file.hpp"
 #include "decimal.hpp"
+#include "exchange.hpp"
 #include "files.hpp"
 #include "folder.hpp"
 #include "log_error.hpp"
@@ -82,7 +84,9 @@ bool is_tag(std::string_view tag)
 // templates, with one blank between them.
 constexpr std::size_t freq_width = 5;
 constexpr std::size_t call_width = 13;
-constexpr std::size_t exchange_width = 10; // "rst exch": 3, a blank and 6
+constexpr std::size_t report_width = 3;
+constexpr std::size_t exchange_width = 6;
+constexpr std::uint8_t phone = 2; // the QSO's mode byte
 
 void padded(std::string& out, std::string_view text, std::size_t width)
 {
@@ -91,6 +95,26 @@ void padded(std::string& out, std::string_view text, std::size_t width)
     const std::size_t n = out.size() - start;
     out.append(n < width ? width - n : 0, ' ');
     out += ' ';
+}
+
+// An exchange in the template's columns: the report, 3 wide, then the rest,
+// 6 wide; one without a report as a whole in both.
+void exchange_columns(std::string& out, std::string_view exchange, std::uint8_t mode)
+{
+    const std::string_view report = leading_report(exchange, mode);
+    if (report.empty()) {
+        padded(out, exchange, report_width + 1 + exchange_width);
+        return;
+    }
+    padded(out, report, report_width);
+    padded(out, after_report(exchange, mode), exchange_width);
+}
+
+// The report that a station gives where the log keeps none: 599, or 59 on
+// phone.
+std::string_view usual_report(std::uint8_t mode)
+{
+    return mode == phone ? "59" : "599";
 }
 
 // True when every byte of `text` is printable ASCII from `lowest` on.
@@ -126,6 +150,7 @@ public:
             return;
         }
         modes_.set(load_u8(record, record_v8::mode));
+        bands_.set(load_u8(record, record_v8::band));
         (is_other_station(record) ? other_station_ : run_station_) = true;
         if (scorer_)
             scorer_->qso(++position_, record);
@@ -152,12 +177,22 @@ public:
         std::string call;
         append_ascii(call, station_call_);
         own.emplace_back("CALLSIGN", call);
+        LogBands log_bands{std::nullopt, other_station_ && run_station_};
+        for (std::size_t b = 0; b < bands_.size() && bands_.count() == 1; ++b) {
+            if (bands_[b])
+                log_bands.only_band = band_name(static_cast<std::uint8_t>(b));
+        }
+        std::vector<std::pair<std::string_view, std::string>> categories =
+            category_lines(load_u8(log.header, header_v8::category), log_bands);
+        // CATEGORY-MODE before the transmitter, which the score follows.
+        const bool transmitter_line = !categories.empty() && categories.back().first == "CATEGORY-TRANSMITTER";
+        own.insert(own.end(), categories.begin(), categories.end() - (transmitter_line ? 1 : 0));
         if (modes > 1)
             own.emplace_back("CATEGORY-MODE", "MIXED");
         else if (std::optional<std::string_view> m = category_mode(mode))
             own.emplace_back("CATEGORY-MODE", *m);
-        if (other_station_ && run_station_)
-            own.emplace_back("CATEGORY-TRANSMITTER", "TWO");
+        if (transmitter_line)
+            own.push_back(categories.back());
         if (claimed_score_)
             own.emplace_back("CLAIMED-SCORE", decimal(*claimed_score_));
         own.emplace_back("CREATED-BY", "logdump " + std::string(written_by_version) + " (zqlog-tools)");
@@ -198,11 +233,17 @@ public:
         out.append(hhmm, 4);
         out += ' ';
         padded(out, station_call_, call_width);
-        padded(out, sent(serial), exchange_width);
+        exchange_columns(out, sent(serial, v.mode), v.mode);
         padded(out, v.call, call_width);
-        if (v.text16.empty())
-            ++no_exchange_;
-        padded(out, v.text16.empty() ? "-" : v.text16, exchange_width);
+        // Every line with a report and an exchange, so that every line has
+        // the same fields.
+        const std::string_view report = leading_report(v.text16, v.mode);
+        const std::string_view rest = after_report(v.text16, v.mode);
+        no_exchange_ += rest.empty();
+        received_.assign(report.empty() ? usual_report(v.mode) : report);
+        received_ += ' ';
+        received_ += rest.empty() ? "-" : rest;
+        exchange_columns(out, received_, v.mode);
         if (transmitter_)
             out += v.other_station ? "1" : "0";
         while (out.size() > start && out.back() == ' ')
@@ -234,7 +275,7 @@ public:
         if (no_exchange_ != 0) {
             std::string note;
             append_decimal(note, no_exchange_);
-            notes.push_back(note + " QSOs have no exchange received; written as -");
+            notes.push_back(note + " QSOs have no exchange received beyond a report; written as -");
         }
         return notes;
     }
@@ -270,11 +311,18 @@ private:
         scorer_.emplace(*rules_, *options_.countries, get_text(header, header_v8::station_call), std::nullopt);
     }
 
-    // The sent exchange, "#" as the serial number of three digits at least.
-    std::string sent(std::uint64_t serial) const
+    // The sent exchange, "#" as the serial number of three digits at least,
+    // a leading 599 or 5NN as 59 on phone.
+    std::string sent(std::uint64_t serial, std::uint8_t mode) const
     {
         std::string text;
-        for (char c : options_.sent) {
+        std::string_view given = options_.sent;
+        if (mode == phone && (given.starts_with("599") || given.starts_with("5NN")) &&
+            (given.size() == 3 || given[3] == ' ')) {
+            text = "59";
+            given.remove_prefix(3);
+        }
+        for (char c : given) {
             if (c != '#') {
                 text += c;
                 continue;
@@ -289,6 +337,7 @@ private:
     CabrilloOptions options_;
     bool read_ahead_ = false;
     std::bitset<256> modes_; // the QSOs' mode bytes
+    std::bitset<256> bands_; // and band bytes
     bool other_station_ = false; // a QSO of the other station
     bool run_station_ = false; // and of the run station
     const ContestRules* rules_ = nullptr;
@@ -297,6 +346,7 @@ private:
     std::optional<std::uint64_t> claimed_score_;
     std::string no_claimed_score_; // why none is written, where none is
     std::string station_call_;
+    std::string received_; // the QSO's received exchange as written
     bool transmitter_ = false;
     std::array<std::uint64_t, 2> serials_{};
     std::vector<std::uint64_t> left_out_; // the first twenty

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cabrillo_categories.hpp"
 #include "contest_ids.hpp"
 #include "decimal.hpp"
 #include "exchange.hpp"
@@ -121,10 +122,10 @@ private:
             contest_ = value;
         else if (tag == "CATEGORY-MODE")
             category_mode_ = value;
-        else if (tag == "CATEGORY-OPERATOR")
-            operators_ = value;
-        else if (tag == "CATEGORY-TRANSMITTER")
-            transmitters_ = value;
+        for (std::size_t t = 0; t < category_tags; ++t) {
+            if (tag == category_tag_names[t])
+                categories_[t] = value;
+        }
     }
 
     void qso(std::uint64_t line, std::string_view value)
@@ -168,9 +169,12 @@ private:
             return;
         }
         log_.put(r, call_field, f[5 + sent]);
+        // "-" is a field that holds nothing.
         received_.clear();
         for (std::size_t k = 0; k < sent; ++k) {
-            if (k > 0)
+            if (f[6 + sent + k] == "-")
+                continue;
+            if (!received_.empty())
                 received_ += ' ';
             received_ += f[6 + sent + k];
         }
@@ -201,16 +205,7 @@ private:
         if (!mode)
             mode = mode_row_of(category_mode_);
         store_u8(header_, header_v8::mode, *mode);
-        std::optional<std::uint8_t> category;
-        if (operators_ == "SINGLE-OP" && (transmitters_.empty() || transmitters_ == "ONE"))
-            category = 0;
-        else if (operators_ == "MULTI-OP" && transmitters_ == "ONE")
-            category = 2;
-        else if (operators_ == "MULTI-OP" && transmitters_ == "TWO")
-            category = 3;
-        else if (operators_ == "MULTI-OP" && transmitters_ == "UNLIMITED")
-            category = 4;
-        if (category)
+        if (const std::optional<std::uint8_t> category = category_row_of(categories_))
             store_u8(header_, header_v8::category, *category);
     }
 
@@ -225,7 +220,8 @@ private:
     LogBuilder& log_;
     LogHeaderV8& header_;
     const CabrilloReading& options_;
-    std::string contest_, category_mode_, operators_, transmitters_;
+    std::string contest_, category_mode_;
+    CategoryValues categories_; // the CATEGORY- lines that tell the category row
     std::vector<std::string_view> fields_; // of the QSO line being read
     std::string received_; // its received exchange
     std::uint64_t left_out_ = 0;

@@ -307,7 +307,9 @@ TEST(Logdump, OutputThatCannotBeWritten)
 // The file a sponsor asks for: both stations with serials of their own, a
 // header line of the operator's in place of the program's, QSOs that
 // cannot be written (no band; a call that is not ASCII, or holds a blank,
-// which would read back as other fields) and one without an exchange.
+// which would read back as other fields) and one without an exchange; the
+// report and the exchange in their columns, the phone QSO's report 59, the
+// one the log keeps no report of given one.
 TEST(Logdump, CabrilloForTheSponsor)
 {
     const std::int32_t t0 = 1732320000 + 25200; // 2024-11-23 00:00:00
@@ -316,11 +318,13 @@ TEST(Logdump, CabrilloForTheSponsor)
         qso("DL1\xC4" "B", "599 14", 3, 1, 0x08, t0 + 61),
         qso("JA1ZZZ", "", 5, 1, 0x00, t0 + 3600),
         qso("VE3XX", "599 04", 0, 1, 0x08, t0 + 3700), // band 0: left out
-        qso("G4ABC", "599 14", 6, 2, 0x08, t0 + 7199),
+        qso("G4ABC", "14", 6, 2, 0x08, t0 + 7199),
         qso("W1 AW", "599 05", 4, 1, 0x00, t0 + 7200),
     };
     TempDir dir;
-    write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), records)); // WPX, CW
+    LogHeaderV8 h = make_header_v8("K9ZQ"); // WPX, CW
+    h[header_v8::category.offset] = 3; // multi-two
+    write_file(dir / "LOG.BIN", log_v8(h, records));
     write_file(dir / "ops.txt", "CATEGORY-OPERATOR: MULTI-OP\nCALLSIGN: K9ZQ/M\nHQ-CLUB: PVRC\nSOAPBOX:\n");
     write_file(dir / "cty.dat", small_country_file);
     const RunResult r = run_program(program_path("logdump"),
@@ -329,6 +333,7 @@ TEST(Logdump, CabrilloForTheSponsor)
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(same_bytes("START-OF-LOG: 3.0\n"
                            "CONTEST: CQ-WPX-CW\n"
+                           "CATEGORY-BAND: ALL\n"
                            "CATEGORY-MODE: MIXED\n"
                            "CATEGORY-TRANSMITTER: TWO\n"
                            // CQ WPX, every QSO with a band and mode: 1 + 6 + 3 + 0 + 1
@@ -340,14 +345,14 @@ TEST(Logdump, CabrilloForTheSponsor)
                            "HQ-CLUB: PVRC\n"
                            "SOAPBOX:\n"
                            "QSO: 14000 CW 2024-11-23 0000 K9ZQ          599 001    W1AW          599 05     0\n"
-                           "QSO: 21000 CW 2024-11-23 0100 K9ZQ          599 002    JA1ZZZ        -          0\n"
-                           "QSO: 28000 PH 2024-11-23 0159 K9ZQ          599 003    G4ABC         599 14     1\n"
+                           "QSO: 21000 CW 2024-11-23 0100 K9ZQ          599 002    JA1ZZZ        599 -      0\n"
+                           "QSO: 28000 PH 2024-11-23 0159 K9ZQ          59  003    G4ABC         59  14     1\n"
                            "END-OF-LOG:\n",
                            r.out));
     EXPECT_EQ(r.err, "logdump: ops.txt:3: warning: HQ-CLUB is no tag of Cabrillo 3.0; written as given\n"
                      "logdump: 3 QSOs left out, without a band of the six, a mode of the three, a date or a call, or "
                      "with a call or exchange that Cabrillo cannot hold: QSO 2, 4, 6\n"
-                     "logdump: 1 QSOs have no exchange received; written as -\n");
+                     "logdump: 1 QSOs have no exchange received beyond a report; written as -\n");
 
     // A log of one station, and the column asked for or not.
     write_file(dir / "ONE.BIN", log_v8(make_header_v8("K9ZQ"), {records[0]}));
@@ -358,7 +363,7 @@ TEST(Logdump, CabrilloForTheSponsor)
         EXPECT_EQ(one.status, 0) << one.err;
         const std::string line = "QSO: 14000 CW 2024-11-23 0000 K9ZQ          5NN        W1AW          599 05";
         EXPECT_NE(one.out.find(line + (std::string(when) == "always" ? "     0\n" : "\n")), std::string::npos) << one.out;
-        EXPECT_EQ(one.out.find("CATEGORY-TRANSMITTER"), std::string::npos);
+        EXPECT_NE(one.out.find("CATEGORY-TRANSMITTER: ONE\n"), std::string::npos); // the single operator's
     }
 }
 
