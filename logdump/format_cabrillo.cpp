@@ -39,6 +39,10 @@ using console::Stream;
 struct CabrilloOptions {
     std::string sent; // the exchange sent, "#" for the QSO's serial number
     enum class Transmitter { automatic, always, never } transmitter = Transmitter::automatic;
+    // What "#" counts: the log's QSOs, each station's, or each band's; by
+    // default each band's where the log holds both stations (CQ WPX's rule
+    // for multi-two entries), else the log's.
+    enum class Serials { automatic, log, station, band } serials = Serials::automatic;
     std::vector<std::pair<std::string, std::string>> header_lines; // tag and whole line
     // The country file named, read before anything is written; else the
     // default one is read where a score is counted.
@@ -87,6 +91,7 @@ constexpr std::size_t call_width = 13;
 constexpr std::size_t report_width = 3;
 constexpr std::size_t exchange_width = 6;
 constexpr std::uint8_t phone = 2; // the QSO's mode byte
+constexpr std::uint8_t multi_two_row = 3; // of the category table
 
 void padded(std::string& out, std::string_view text, std::size_t width)
 {
@@ -167,6 +172,12 @@ public:
         // A stream is read once: what a look ahead would tell, it cannot.
         transmitter_ = options_.transmitter == CabrilloOptions::Transmitter::always ||
             (options_.transmitter == CabrilloOptions::Transmitter::automatic && (!read_ahead_ || other_station_));
+        // A stream tells nothing ahead: its category row decides.
+        const bool two_stations = read_ahead_ ? other_station_ && run_station_
+                                              : load_u8(log.header, header_v8::category) == multi_two_row;
+        serials_by_ = options_.serials != CabrilloOptions::Serials::automatic ? options_.serials
+            : two_stations                                                   ? CabrilloOptions::Serials::band
+                                                                             : CabrilloOptions::Serials::log;
         if (!read_ahead_ && !options_.has_line("CLAIMED-SCORE"))
             no_claimed_score_ = "the log is read once from a stream; name the log file to have it counted";
 
@@ -207,8 +218,13 @@ public:
 
     void qso(const QsoValues& v, Bytes, std::string& out) override
     {
-        // Serial numbers count each station's QSOs, those left out too.
-        const std::uint64_t serial = ++serials_[v.other_station ? 1 : 0];
+        // Serial numbers count the QSOs left out too, as the logger did.
+        std::size_t sequence = 0;
+        if (serials_by_ == CabrilloOptions::Serials::station)
+            sequence = v.other_station ? 1 : 0;
+        else if (serials_by_ == CabrilloOptions::Serials::band)
+            sequence = v.band <= band_count ? v.band : 0;
+        const std::uint64_t serial = ++serials_[sequence];
         const std::optional<std::string_view> band = band_name(v.band);
         // A call with a blank, or a byte that is not printable ASCII in the
         // call or the exchange, would read back as other fields.
@@ -348,7 +364,8 @@ private:
     std::string station_call_;
     std::string received_; // the QSO's received exchange as written
     bool transmitter_ = false;
-    std::array<std::uint64_t, 2> serials_{};
+    CabrilloOptions::Serials serials_by_ = CabrilloOptions::Serials::log;
+    std::array<std::uint64_t, band_count + 1> serials_{}; // by station, or band (0: none of the six)
     std::vector<std::uint64_t> left_out_; // the first twenty
     std::uint64_t left_out_count_ = 0;
     std::uint64_t no_exchange_ = 0;
@@ -400,6 +417,7 @@ constexpr OptionSpec options[] = {
     {"sent", 0, "EXCHANGE", "Cabrillo: the exchange sent (#: serial number)"},
     {"cabrillo-header", 0, "FILE", "Cabrillo: the operator's header lines"},
     {"transmitter-id", 0, "WHEN", "Cabrillo: auto (default), always or never"},
+    {"serials", 0, "BY", "Cabrillo: # counts the log's QSOs, each station's or each band's"},
     {"cty", 0, "FILE", "Cabrillo: the country file the claimed score is counted with"},
 };
 
@@ -409,8 +427,16 @@ constexpr std::array<std::pair<std::string_view, CabrilloOptions::Transmitter>, 
     {"never", CabrilloOptions::Transmitter::never},
 }};
 
+constexpr std::array<std::pair<std::string_view, CabrilloOptions::Serials>, 3> serial_words{{
+    {"log", CabrilloOptions::Serials::log},
+    {"station", CabrilloOptions::Serials::station},
+    {"band", CabrilloOptions::Serials::band},
+}};
+
 std::optional<std::string> check(std::string_view option, std::string_view value)
 {
+    if (option == "serials" && std::ranges::none_of(serial_words, [&](const auto& w) { return w.first == value; }))
+        return "invalid value '" + std::string(value) + "' for --serials: log, station or band";
     if (option == "transmitter-id" && std::ranges::none_of(transmitter_words, [&](const auto& w) { return w.first == value; }))
         return "invalid value '" + std::string(value) + "' for --transmitter-id: auto, always or never";
     return std::nullopt;
@@ -431,6 +457,12 @@ std::unique_ptr<Format> make(bool, const OptionValues& values)
         for (const auto& [word, transmitter] : transmitter_words) {
             if (word == w->second)
                 cabrillo.transmitter = transmitter;
+        }
+    }
+    if (const auto w = values.find("serials"); w != values.end()) {
+        for (const auto& [word, serials] : serial_words) {
+            if (word == w->second)
+                cabrillo.serials = serials;
         }
     }
     // The operator's header lines are checked before anything is written.

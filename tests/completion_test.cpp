@@ -80,6 +80,7 @@ TEST(Completion, OptionsValuesAndLogNames)
         {{"logload", "--from", "=", ""}, "adif\ncabrillo\njson\n"},
         {{"logscore", "--format", "=", ""}, "json\ntext\n"},
         {{"logscore", "--list=u"}, "--list=unknown\n"},
+        {{"logdump", "--serials", "=", "b"}, "band\n"},
         // a value that may be left out takes only "=value": then an operand
         {{"sink", "--backup", "K"}, "K9ZQ.BIN\n"},
         {{"bandcut", "--dir", "=", "c"}, "contest.2024\n"},

@@ -304,7 +304,7 @@ TEST(Logdump, OutputThatCannotBeWritten)
     EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"BIG.BIN"});
 }
 
-// The file a sponsor asks for: both stations with serials of their own, a
+// The file a sponsor asks for: both stations, serials by band, a
 // header line of the operator's in place of the program's, QSOs that
 // cannot be written (no band; a call that is not ASCII, or holds a blank,
 // which would read back as other fields) and one without an exchange; the
@@ -345,8 +345,8 @@ TEST(Logdump, CabrilloForTheSponsor)
                            "HQ-CLUB: PVRC\n"
                            "SOAPBOX:\n"
                            "QSO: 14000 CW 2024-11-23 0000 K9ZQ          599 001    W1AW          599 05     0\n"
-                           "QSO: 21000 CW 2024-11-23 0100 K9ZQ          599 002    JA1ZZZ        599 -      0\n"
-                           "QSO: 28000 PH 2024-11-23 0159 K9ZQ          59  003    G4ABC         59  14     1\n"
+                           "QSO: 21000 CW 2024-11-23 0100 K9ZQ          599 001    JA1ZZZ        599 -      0\n"
+                           "QSO: 28000 PH 2024-11-23 0159 K9ZQ          59  001    G4ABC         59  14     1\n"
                            "END-OF-LOG:\n",
                            r.out));
     EXPECT_EQ(r.err, "logdump: ops.txt:3: warning: HQ-CLUB is no tag of Cabrillo 3.0; written as given\n"
@@ -512,25 +512,80 @@ TEST(Logdump, AdifKeepsTheReportApartAndLoadsBack)
               run_program(program_path("logdump"), {"-f", "csv", "log"}, {.cwd = dir.path()}).out);
 }
 
-// What logdump writes as Cabrillo, logload reads back as the same QSOs.
+// What "#" counts: by default each band's QSOs in a log of both stations
+// (CQ WPX's multi-two rule), the log's in a log of one; or as asked.
+TEST(Logdump, CabrilloSerials)
+{
+    const std::int32_t t0 = 1732320000 + 25200;
+    const std::vector<QsoRecordV8> both = {
+        qso("W1AW", "599 05", 4, 1, 0x00, t0), qso("W2AW", "599 05", 3, 1, 0x08, t0 + 60),
+        qso("W3AW", "599 05", 4, 1, 0x08, t0 + 120), qso("W4AW", "599 05", 3, 1, 0x00, t0 + 180),
+        qso("W5AW", "599 05", 4, 1, 0x00, t0 + 240)};
+    std::vector<QsoRecordV8> one = both;
+    for (QsoRecordV8& r : one)
+        r[record_v8::flags.offset] = 0;
+    struct Case {
+        const char* what;
+        const std::vector<QsoRecordV8>* records;
+        std::string option; // empty: none
+        std::string serials; // of the QSO lines, in turn
+    };
+    const Case cases[] = {
+        {"two stations: by band", &both, "", "001 001 002 002 003"},
+        {"one station: the log's", &one, "", "001 002 003 004 005"},
+        {"by station", &both, "--serials=station", "001 001 002 002 003"},
+        {"by band, one station", &one, "--serials=band", "001 001 002 002 003"},
+        {"the log's, two stations", &both, "--serials=log", "001 002 003 004 005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), *c.records));
+        std::vector<std::string> args = {"-f", "cabrillo", "--sent=599 #", "log"};
+        if (!c.option.empty())
+            args.push_back(c.option);
+        const RunResult r = run_program(program_path("logdump"), args, {.cwd = dir.path()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string serials;
+        for (std::size_t at = r.out.find("\nQSO: "); at != std::string::npos; at = r.out.find("\nQSO: ", at + 1))
+            serials += (serials.empty() ? "" : " ") + r.out.substr(at + 1 + 48, 3);
+        EXPECT_EQ(serials, c.serials) << r.out;
+    }
+    TempDir dir;
+    write_file(dir / "LOG.BIN", log_v8(make_header_v8("K9ZQ"), both));
+    const RunResult wrong = run_program(program_path("logdump"), {"-f", "cabrillo", "--sent=599 #", "--serials=op", "log"},
+                                        {.cwd = dir.path()});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, "logdump: invalid value 'op' for --serials: log, station or band\n"
+                         "Try 'logdump --help' for more information.\n");
+}
+
+// What logdump writes as Cabrillo, logload reads back as the same QSOs: a
+// mixed-mode multi-two log, serials by band, its category row.
 TEST(Logdump, CabrilloLoadsBackAsTheLog)
 {
     const std::int32_t t0 = 1732320000 + 25200;
     LogHeaderV8 h{};
     put_text(h, header_v8::version_text, "ZQ 8");
     put_text(h, header_v8::station_call, "K9ZQ");
-    h[header_v8::contest.offset] = 0; // CQWW, CW
+    h[header_v8::contest.offset] = 2; // CQ WPX, CW
     h[header_v8::category.offset] = 3; // multi-two
     std::vector<QsoRecordV8> records = {
-        qso("W1AW", "599 05", 4, 1, 0x00, t0 + 60), qso("DL1AB", "599 14", 3, 1, 0x08, t0 + 120)};
+        qso("W1AW", "599 005", 4, 1, 0x00, t0 + 60), qso("DL1AB", "599 1234", 3, 1, 0x08, t0 + 120),
+        qso("G4ABC", "59 017", 2, 2, 0x08, t0 + 180), qso("JA1XYZ", "599 4", 4, 3, 0x00, t0 + 240)};
     for (QsoRecordV8& r : records)
         r[record_v8::pad49.offset] = 0; // a byte without meaning, which Cabrillo does not carry
     TempDir dir;
     write_file(dir / "LOG.BIN", log_v8(h, records));
-    write_file(dir / "ops.txt", "CATEGORY-OPERATOR: MULTI-OP\n");
-    const RunResult cbr = run_program(program_path("logdump"), {"-f", "cabrillo", "--sent=599 05", "--cabrillo-header=ops.txt", "log"},
-                                      {.cwd = dir.path()});
+    const RunResult cbr = run_program(program_path("logdump"), {"-f", "cabrillo", "--sent=599 #", "log"}, {.cwd = dir.path()});
     ASSERT_EQ(cbr.status, 0) << cbr.err;
+    EXPECT_NE(cbr.out.find("CATEGORY-MODE: MIXED\n"), std::string::npos) << cbr.out;
+    EXPECT_NE(cbr.out.find("QSO:  3500 PH 2024-11-23 0003 K9ZQ          59  001    G4ABC         59  017    1\n"),
+              std::string::npos)
+        << cbr.out;
+    EXPECT_NE(cbr.out.find("QSO: 14000 RY 2024-11-23 0004 K9ZQ          599 002    JA1XYZ        599 4      0\n"),
+              std::string::npos)
+        << cbr.out;
     write_file(dir / "log.cbr", cbr.out);
     const RunResult load = run_program(program_path("logload"), {"log.cbr", "again"}, {.cwd = dir.path()});
     ASSERT_EQ(load.status, 0) << load.err;
