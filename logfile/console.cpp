@@ -120,6 +120,24 @@ void write_log_text(Stream s, std::string_view log_text)
     write(s, shown(s, log_text));
 }
 
+std::string escaped_controls(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            out += c;
+            continue;
+        }
+        static constexpr char hex[] = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(c);
+        out += "\\x";
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
 void mask_name(std::string& name)
 {
     if (terminal[0] || terminal[1])

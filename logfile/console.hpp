@@ -37,6 +37,10 @@ constexpr bool is_control_byte(unsigned char c)
 {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
 }
+// The text with each byte below 0x20 and DEL as \xNN, for a value quoted in
+// a message (bytes from 0x80 on stay, as the parts of UTF-8 they may be).
+std::string escaped_controls(std::string_view text);
+
 // Each such byte of a log's text, in place, as "?".
 inline void mask_controls(std::span<char> text)
 {

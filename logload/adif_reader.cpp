@@ -6,8 +6,11 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "decimal.hpp"
+#include "console.hpp"
 #include "contest_ids.hpp"
 #include "exchange.hpp"
 #include "log_names.hpp"
@@ -30,6 +33,41 @@ constexpr std::array<std::string_view, station_slot> slot_names{
     "CONTEST_ID",
 };
 
+// ADIF's bands beyond the log's six, by their edges in kHz, to name the
+// band of a QSO's FREQ.
+struct AdifBand {
+    std::string_view name;
+    double low, high;
+};
+constexpr AdifBand adif_bands[] = {
+    {"2190m", 135.7, 137.8},   {"630m", 472, 479},         {"560m", 501, 504},         {"160m", 1800, 2000},
+    {"80m", 3500, 4000},       {"60m", 5060, 5450},        {"40m", 7000, 7300},        {"30m", 10100, 10150},
+    {"20m", 14000, 14350},     {"17m", 18068, 18168},      {"15m", 21000, 21450},      {"12m", 24890, 24990},
+    {"10m", 28000, 29700},     {"8m", 40000, 45000},       {"6m", 50000, 54000},       {"5m", 54000.001, 69900},
+    {"4m", 70000, 71000},      {"2m", 144000, 148000},     {"1.25m", 222000, 225000},  {"70cm", 420000, 450000},
+    {"33cm", 902000, 928000},  {"23cm", 1240000, 1300000}, {"13cm", 2300000, 2450000}, {"9cm", 3300000, 3500000},
+    {"6cm", 5650000, 5925000}, {"3cm", 10000000, 10500000},
+};
+
+std::optional<std::string_view> adif_band_of_khz(double khz)
+{
+    for (const AdifBand& b : adif_bands) {
+        if (khz >= b.low && khz <= b.high)
+            return b.name;
+    }
+    return std::nullopt;
+}
+
+// ADIF's modes as the log's; USB and LSB as some loggers write SSB.
+std::optional<std::uint8_t> log_mode(std::string name)
+{
+    if (name == "PHONE" || name == "USB" || name == "LSB")
+        name = "SSB";
+    return mode_named(name);
+}
+
+constexpr std::string_view skip_others_hint = " (--skip-others leaves such QSOs out)";
+
 // A field of a record: its data and the line its tag is on.
 struct Data {
     std::string text; // kept from one record to the next, so as not to be made anew
@@ -42,7 +80,8 @@ struct Data {
 class Adif {
 public:
     Adif(TextInput& in, Problems& problems, LogBuilder& log, LogHeaderV8& header, const AdifOptions& options)
-        : in_(in), problems_(problems), log_(log), header_(header), station_field_(upper_ascii(options.station_field))
+        : in_(in), problems_(problems), log_(log), header_(header), options_(options),
+          station_field_(upper_ascii(options.station_field))
     {
     }
 
@@ -74,8 +113,12 @@ public:
                 last_line_ = tag.line;
             } else {
                 skip(tag.length);
-                in_record = true;
-                last_line_ = tag.line;
+                // An application's field after the last record (LoTW's
+                // <APP_LoTW_EOF>) is no QSO's.
+                if (!(tag.name.size() >= 4 && same_ignoring_case(std::string_view(tag.name).substr(0, 4), "APP_"))) {
+                    in_record = true;
+                    last_line_ = tag.line;
+                }
             }
             if (failed_)
                 break;
@@ -83,6 +126,16 @@ public:
         if (in_record && !failed_)
             problem(last_line_, "the last record has no <EOR>");
         finish_header();
+        if (!others_.empty()) {
+            std::uint64_t all = 0;
+            std::string which;
+            for (const auto& [kind, count] : others_) {
+                all += count;
+                which += (which.empty() ? "" : ", ") + decimal(count) + " " + kind;
+            }
+            log_.warn(decimal(all) + " QSOs of other bands or modes were left out: " + console::escaped_controls(which) +
+                      "\n");
+        }
     }
 
 private:
@@ -191,8 +244,45 @@ private:
         return d.given && !d.refused && !d.text.empty() ? &d : nullptr;
     }
 
+    // The band and mode of a QSO that the log cannot hold, as "12m FT8",
+    // where it has an ADIF band and a mode, and one of them is not the log's.
+    std::optional<std::string> other_band_or_mode() const
+    {
+        std::optional<std::string_view> band;
+        if (const Data* b = field(band_slot)) {
+            for (const AdifBand& a : adif_bands) {
+                if (same_ignoring_case(a.name, b->text))
+                    band = a.name;
+            }
+        } else if (const Data* f = field(freq_slot)) {
+            double mhz = 0;
+            auto [end, error] = std::from_chars(f->text.data(), f->text.data() + f->text.size(), mhz);
+            if (error == std::errc() && end == f->text.data() + f->text.size())
+                band = adif_band_of_khz(mhz * 1000);
+        }
+        const Data* m = field(mode_slot);
+        if (!band || !m)
+            return std::nullopt;
+        const std::string mode = upper_ascii(m->text);
+        const bool log_band = band->ends_with('m') && !band->ends_with("cm") &&
+            band_named(band->substr(0, band->size() - 1)).has_value();
+        if (log_band && log_mode(mode))
+            return std::nullopt;
+        return std::string(*band) + " " + mode;
+    }
+
     void qso(std::uint64_t eor_line)
     {
+        if (options_.skip_others) {
+            if (std::optional<std::string> kind = other_band_or_mode()) {
+                auto it = std::ranges::find(others_, *kind, &std::pair<std::string, std::uint64_t>::first);
+                if (it == others_.end())
+                    others_.emplace_back(*kind, 1);
+                else
+                    ++it->second;
+                return;
+            }
+        }
         QsoRecordV8 r{};
         // A field refused already is not missing as well.
         const bool any_refused = std::ranges::any_of(record_, [](const Data& d) { return d.given && d.refused; });
@@ -224,7 +314,8 @@ private:
             if (b)
                 store_u8(r, record_v8::band, *b);
             else
-                problem(band->line, "BAND " + band->text + " is none of the log's six, 160m to 10m");
+                problem(band->line, "BAND " + band->text + " is none of the log's six, 160m to 10m" +
+                                        std::string(skip_others_hint));
         } else if (const Data* freq = field(freq_slot)) {
             double mhz = 0;
             auto [end, error] = std::from_chars(freq->text.data(), freq->text.data() + freq->text.size(), mhz);
@@ -233,18 +324,19 @@ private:
             if (b)
                 store_u8(r, record_v8::band, *b);
             else
-                problem(freq->line, "FREQ " + freq->text + " MHz is in none of the log's six bands");
+                problem(freq->line, "FREQ " + freq->text + " MHz is in none of the log's six bands" +
+                                        std::string(skip_others_hint));
         } else {
             missing("BAND or FREQ");
         }
 
         if (const Data* mode = field(mode_slot)) {
-            const std::string name = upper_ascii(mode->text);
-            if (std::optional<std::uint8_t> m = mode_named(name == "PHONE" ? "SSB" : name)) {
+            if (std::optional<std::uint8_t> m = log_mode(upper_ascii(mode->text))) {
                 store_u8(r, record_v8::mode, *m);
                 modes_.insert(*m);
             } else {
-                problem(mode->line, "MODE " + mode->text + " is none of the log's three, CW, SSB and RTTY");
+                problem(mode->line, "MODE " + mode->text + " is none of the log's three, CW, SSB and RTTY" +
+                                        std::string(skip_others_hint));
             }
         } else {
             missing("MODE");
@@ -284,7 +376,8 @@ private:
             return;
         const std::optional<ContestRows> rows = contest_rows(upper_ascii(contest_id_->text));
         if (!rows) {
-            log_.warn("WARNING: CONTEST_ID " + contest_id_->text + " is none of the log's contests; its contest row is 0\n");
+            log_.warn("WARNING: CONTEST_ID " + console::escaped_controls(contest_id_->text) +
+                      " is none of the log's contests; its contest row is 0\n");
             return;
         }
         store_u8(header_, header_v8::contest, rows->contest);
@@ -310,6 +403,7 @@ private:
     Problems& problems_;
     LogBuilder& log_;
     LogHeaderV8& header_;
+    const AdifOptions& options_;
     const std::string station_field_;
     std::array<Data, slot_count> record_;
     bool failed_ = false; // the input can be read no further
@@ -317,6 +411,8 @@ private:
     std::optional<std::string> station_call_;
     std::optional<Data> contest_id_;
     std::set<std::uint8_t> modes_;
+    // The QSOs left out by --skip-others, by band and mode, in the order met.
+    std::vector<std::pair<std::string, std::uint64_t>> others_;
 };
 
 } // namespace

@@ -14,6 +14,9 @@ namespace logload {
 struct AdifOptions {
     // The field that tells the stations apart: 0 the run station, 1 the other.
     std::string station_field = "APP_ZQLOG_STATION";
+    // A QSO on a band or in a mode that the log has not (12m, FT8) is left
+    // out and counted, not a problem.
+    bool skip_others = false;
 };
 
 void read_adif(logfile::TextInput& in, Problems& problems, LogBuilder& log, logfile::LogHeaderV8& header,

@@ -26,13 +26,15 @@ namespace logload {
 namespace {
 
 enum OptionIndex : std::size_t {
-    from_option, header_from_option, station_field_option, sent_fields_option, backup_index, quiet_index,
+    from_option, header_from_option, station_field_option, skip_others_option, sent_fields_option, backup_index,
+    quiet_index,
 };
 
 constexpr logfile::OptionSpec options[] = {
     {"from", 0, "FORMAT", "json, adif or cabrillo (default: from the text)"},
     {"header-from", 0, "LOG", "take the whole header from the log LOG"},
     {"station-field", 0, "NAME", "ADIF: the field of the station, 0 run, 1 other"},
+    {"skip-others", 0, nullptr, "ADIF: leave out QSOs of other bands and modes"},
     {"sent-fields", 0, "N", "Cabrillo: the fields of each exchange"},
     logfile::backup_option,
     logfile::quiet_option,
@@ -171,6 +173,10 @@ std::optional<std::string> Logload::set_option(std::size_t index, const char* va
 {
     if (index == backup_index)
         return take_backup_control(value, backup_); // its value may be none
+    if (index == skip_others_option) {
+        adif_.skip_others = true;
+        return std::nullopt;
+    }
     const std::string v = value;
     switch (index) {
     case from_option:

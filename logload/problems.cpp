@@ -18,7 +18,8 @@ void Problems::add(std::uint64_t line, const std::string& reason)
     }
     std::string text = std::string(program_name()) + ": " + input_ + ":";
     append_decimal(text, line);
-    shown_.push_back(text + ": " + reason + "\n");
+    // The values it quotes come from the input: its control bytes shown.
+    shown_.push_back(text + ": " + console::escaped_controls(reason) + "\n");
 }
 
 void Problems::say() const

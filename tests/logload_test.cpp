@@ -276,6 +276,26 @@ TEST(Logload, AdifAndCabrilloFieldByField)
          " 0 0 0",
          {{"W1AW", "599 05", 4, 1, 0, nov23}, {"W1AW", "599 05", 3, 1, 0, nov23}, {"W1AW", "05 MA", 2, 3, 0, nov23}},
          ""},
+        {"ADIF as LoTW writes it: its application's fields after the last record end the file",
+         {"in", "x"},
+         "ARRL Logbook of the World Status Report\n<PROGRAMID:4>LoTW\n<APP_LoTW_LASTQSORX:19>2024-11-25 00:00:00\n"
+         "<eoh>\n\n<APP_LoTW_OWNCALL:4>K9ZQ\n<STATION_CALLSIGN:4>K9ZQ\n<CALL:4>W1AW\n<BAND:3>20M\n"
+         "<FREQ:8>14.02500\n<MODE:2>CW\n<APP_LoTW_MODEGROUP:2>CW\n<QSO_DATE:8>20241123\n<TIME_ON:6>000100\n"
+         "<QSL_RCVD:1>Y\n<eor>\n\n<APP_LoTW_EOF>\n",
+         "K9ZQ 0 0 0",
+         {{"W1AW", "", 4, 1, 0, nov23 + 60}},
+         ""},
+        {"ADIF with --skip-others: other bands and modes counted and left out",
+         {"--skip-others", "in", "x"},
+         adif_head + "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>12m <MODE:3>FT8 <EOR>\n"
+                     "<CALL:4>W2AW <QSO_DATE:8>20241123 <TIME_ON:4>0001 <BAND:3>20m <MODE:2>CW <EOR>\n"
+                     "<CALL:4>W3AW <QSO_DATE:8>20241123 <TIME_ON:4>0002 <FREQ:6>24.915 <MODE:3>FT8 <EOR>\n"
+                     "<CALL:4>W4AW <QSO_DATE:8>20241123 <TIME_ON:4>0003 <BAND:3>20m <MODE:2>FM <EOR>\n"
+                     "<CALL:4>W5AW <QSO_DATE:8>20241123 <TIME_ON:4>0004 <BAND:2>6M <MODE:3>SSB <EOR>\n"
+                     "<CALL:4>W6AW <QSO_DATE:8>20241123 <TIME_ON:4>0005 <BAND:3>40m <MODE:3>USB <EOR>\n",
+         " 0 0 0",
+         {{"W2AW", "", 4, 1, 0, nov23 + 60}, {"W6AW", "", 3, 2, 0, nov23 + 300}},
+         "4 QSOs of other bands or modes were left out: 2 12m FT8, 1 20m FM, 1 6m SSB\n"},
         {"ADIF: a long call is cut, the station from another field, the mode of IARU-HF from the QSOs",
          {"--station-field=RUN2", "in", "x"},
          "<CALL:17>ABCDEFGHIJKLMNOPQ <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>10m <MODE:4>rtty <RUN2:1>1 "
@@ -428,13 +448,20 @@ TEST(Logload, AdifAndCabrilloProblems)
     const Case cases[] = {
         {"ADIF: a band the log has not",
          "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000\n<BAND:3>17m <MODE:2>CW <EOR>",
-         "logload: in:2: BAND 17m is none of the log's six, 160m to 10m\n"},
+         "logload: in:2: BAND 17m is none of the log's six, 160m to 10m (--skip-others leaves such QSOs out)\n"},
         {"ADIF: a record without its end", "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW",
          "logload: in:1: the last record has no <EOR>\n"},
         {"ADIF: no mode, and a mode the log has not",
          "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <EOR>\n"
          "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:3>FT8 <EOR>",
-         "logload: in:1: a record without MODE\nlogload: in:2: MODE FT8 is none of the log's three, CW, SSB and RTTY\n"},
+         "logload: in:1: a record without MODE\nlogload: in:2: MODE FT8 is none of the log's three, CW, SSB and RTTY "
+         "(--skip-others leaves such QSOs out)\n"},
+        {"ADIF: a control byte in a value",
+         "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:4>2\x1b[m <MODE:2>CW <EOR>",
+         "logload: in:1: BAND 2\\x1B[m is none of the log's six, 160m to 10m (--skip-others leaves such QSOs out)\n"},
+        {"ADIF: a field that is not an application's after the last record",
+         "<CALL:4>W1AW <QSO_DATE:8>20241123 <TIME_ON:4>0000 <BAND:3>20m <MODE:2>CW <EOR>\n<COMMENT:3>abc\n",
+         "logload: in:2: the last record has no <EOR>\n"},
         {"Cabrillo: transmitter 2", "START-OF-LOG: 3.0\nQSO: 14000 CW 2024-11-23 0000 K9ZQ 599 W1AW 599 2\n",
          "logload: in:2: transmitter 2: a log holds two stations, 0 the run station and 1 the other\n"},
         {"Cabrillo: a frequency beyond the six bands",
