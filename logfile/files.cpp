@@ -185,6 +185,26 @@ bool InputFile::refill()
     }
 }
 
+bool InputFile::fill()
+{
+    if (mapped_)
+        return map_next();
+    if (!refill())
+        return false;
+    // What refill() read stays where it is; more is read after it.
+    std::uint8_t* buffer = buffer_.get();
+    while (end_ < file_buffer_size) {
+        const ssize_t n = sys::read(fd_.get(), buffer + end_, file_buffer_size - end_);
+        if (n > 0)
+            end_ += static_cast<std::size_t>(n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            fail_errno("read", name_, errno);
+    }
+    return true;
+}
+
 std::size_t InputFile::read_slow(MutableBytes dst)
 {
     std::size_t done = 0;

@@ -108,6 +108,18 @@ public:
         return scratch.first(read_slow(scratch.first(size)));
     }
 
+    // Every byte from here that the buffer or mapped window holds, a whole
+    // buffer of a stream but at its end: a view valid until the next call,
+    // empty only at the end of the file.
+    Bytes next_view()
+    {
+        if (begin_ == end_ && !fill())
+            return {};
+        Bytes view(data_ + begin_, end_ - begin_);
+        begin_ = end_;
+        return view;
+    }
+
     void seek(off_t offset);
     void close();
 
@@ -119,6 +131,8 @@ public:
 private:
     std::size_t read_slow(MutableBytes dst);
     bool refill();
+    // As refill, but reads a stream until the buffer is full or it ends.
+    bool fill();
     bool map_next();
     void unmap();
     // From here on the file is read into the buffer, not mapped.

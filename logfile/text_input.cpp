@@ -6,24 +6,20 @@
 
 namespace logfile {
 
-namespace {
-
-constexpr std::size_t buffer_size = 256 * 1024;
-
-} // namespace
-
-TextInput::TextInput(InputFile& in) : in_(in), buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
+TextInput::TextInput(InputFile& in) : in_(in) {}
 
 bool TextInput::refill()
 {
+    const Bytes view = in_.next_view();
+    data_ = reinterpret_cast<const char*>(view.data());
     begin_ = 0;
-    end_ = in_.read(MutableBytes(reinterpret_cast<std::uint8_t*>(buffer_.get()), buffer_size));
+    end_ = view.size();
     return end_ != 0;
 }
 
 void TextInput::consume(std::size_t n, int lines)
 {
-    const char* from = buffer_.get() + begin_;
+    const char* from = data_ + begin_;
     line_ += lines >= 0 ? static_cast<std::uint64_t>(lines) : static_cast<std::uint64_t>(std::count(from, from + n, '\n'));
     begin_ += n;
 }

@@ -1,9 +1,9 @@
 // A text that a program reads (a file to load, a header file), a buffer
-// at a time, with the number of the line that its next byte is on.
+// at a time, with the number of the line that its next byte is on. The
+// buffer is the file's own (its mapped window): the text is not copied.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,7 +21,7 @@ public:
     {
         if (begin_ == end_)
             refill();
-        return {buffer_.get() + begin_, end_ - begin_};
+        return {data_ + begin_, end_ - begin_};
     }
     // Moves on by `n` bytes of what peek() gave, which hold `lines` line
     // ends when the caller knows (-1: they are counted).
@@ -34,7 +34,7 @@ public:
     {
         if (begin_ == end_ && !refill())
             return -1;
-        const char c = buffer_[begin_++];
+        const char c = data_[begin_++];
         line_ += c == '\n';
         return static_cast<unsigned char>(c);
     }
@@ -50,7 +50,7 @@ private:
     bool refill();
 
     InputFile& in_;
-    std::unique_ptr<char[]> buffer_;
+    const char* data_ = nullptr;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t line_ = 1;

@@ -3,6 +3,7 @@
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,6 +86,14 @@ constexpr auto key_slots = [] {
     for (std::size_t k = 0; k < key_count; ++k)
         table[key_hash(qso_key_name(k))] = static_cast<std::int8_t>(k);
     return table;
+}();
+
+// The names by number, without the table's indirection.
+constexpr auto key_names = [] {
+    std::array<std::string_view, key_count> names{};
+    for (std::size_t k = 0; k < key_count; ++k)
+        names[k] = qso_key_name(k);
+    return names;
 }();
 
 enum TopKey : std::size_t { log_key, version_key, header_key, qsos_key };
@@ -191,13 +200,17 @@ public:
     bool on_comment(string_view, error_code&) { return true; }
 
 private:
-    enum class Frame { top, header, code, numbers, qsos, qso, skipped };
+    // none: a value that opens no frame. (A std::optional would be returned
+    // through memory, and read back wider than it was written: a stall on
+    // every value of a million QSOs.)
+    enum class Frame { none, top, header, code, numbers, qsos, qso, skipped };
+    static constexpr std::size_t no_key = static_cast<std::size_t>(-1);
     struct Level {
         Frame frame;
         const NamedField* field = nullptr; // of a code or an array of numbers
         std::size_t elements = 0; // of an array so far
         std::uint64_t seen = 0; // a bit for each key that came
-        std::optional<std::size_t> key = {}; // the key whose value comes next, when it is one of the frame's
+        std::size_t key = no_key; // the key whose value comes next, where it is one of the frame's
         std::uint64_t line = 0; // where it begins
     };
 
@@ -214,8 +227,8 @@ private:
             }
             return true;
         }
-        const std::optional<Frame> into = value({kind});
-        stack_.push_back({into.value_or(Frame::skipped), pending_field_, 0, 0, std::nullopt, line_});
+        const Frame into = value({kind});
+        stack_.push_back({into == Frame::none ? Frame::skipped : into, pending_field_, 0, 0, no_key, line_});
         if (into == Frame::qso)
             begin_qso();
         if (into == Frame::code)
@@ -232,14 +245,14 @@ private:
         if (level.frame == Frame::code)
             end_code(level);
         if (!stack_.empty())
-            stack_.back().key.reset();
+            stack_.back().key = no_key;
         return true;
     }
 
     void key(std::string_view name)
     {
         Level& level = stack_.back();
-        level.key.reset();
+        level.key = no_key;
         std::optional<std::size_t> k;
         switch (level.frame) {
         case Frame::top: k = index_of(top_keys, name); break;
@@ -257,7 +270,7 @@ private:
             return;
         }
         level.seen |= std::uint64_t{1} << *k;
-        level.key = k;
+        level.key = *k;
     }
 
     void scalar(const Value& v)
@@ -265,59 +278,60 @@ private:
         if (!stack_.empty()) {
             value(v);
             if (stack_.back().frame != Frame::numbers && stack_.back().frame != Frame::qsos)
-                stack_.back().key.reset();
+                stack_.back().key = no_key;
         } else {
             problem("the document is not an object, as logdump writes it");
         }
     }
 
     // A value in the frame on top; for an object or an array, the frame it
-    // opens (nothing: its content is passed over).
-    std::optional<Frame> value(const Value& v)
+    // opens (none: its content is passed over).
+    Frame value(const Value& v)
     {
         Level& level = stack_.back();
         pending_field_ = nullptr;
         switch (level.frame) {
-        case Frame::top: return level.key ? top_value(*level.key, v) : std::nullopt;
-        case Frame::header: return level.key ? header_value(*level.key, v) : std::nullopt;
-        case Frame::code: return level.key ? code_value(level, *level.key, v) : std::nullopt;
+        case Frame::top: return level.key != no_key ? top_value(level.key, v) : Frame::none;
+        case Frame::header: return level.key != no_key ? header_value(level.key, v) : Frame::none;
+        case Frame::code: return level.key != no_key ? code_value(level, level.key, v) : Frame::none;
         case Frame::numbers: return element_value(level, v);
         case Frame::qsos:
             if (v.kind == Value::Kind::object)
                 return Frame::qso;
             problem("each QSO is an object, not " + std::string(kind_word(v.kind)));
-            return std::nullopt;
-        case Frame::qso: return level.key ? qso_value(*level.key, v) : std::nullopt;
-        case Frame::skipped: return std::nullopt;
+            return Frame::none;
+        case Frame::qso: return level.key != no_key ? qso_value(level.key, v) : Frame::none;
+        case Frame::none:
+        case Frame::skipped: return Frame::none;
         }
-        return std::nullopt;
+        return Frame::none;
     }
 
     // ---- the document ----
 
-    std::optional<Frame> top_value(std::size_t k, const Value& v)
+    Frame top_value(std::size_t k, const Value& v)
     {
         switch (k) {
         case log_key:
             if (v.kind != Value::Kind::string)
                 wrong_type("log", "a string", v);
-            return std::nullopt;
+            return Frame::none;
         case version_key:
             if (v.kind != Value::Kind::whole || (v.number != 7 && v.number != 8))
                 problem("version takes 7 or 8");
-            return std::nullopt;
+            return Frame::none;
         case header_key:
             if (v.kind == Value::Kind::object)
                 return Frame::header;
             wrong_type("header", "an object", v);
-            return std::nullopt;
+            return Frame::none;
         default:
             if (v.kind == Value::Kind::array) {
                 qsos_given_ = true;
                 return Frame::qsos;
             }
             wrong_type("qsos", "an array", v);
-            return std::nullopt;
+            return Frame::none;
         }
     }
 
@@ -332,7 +346,7 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Frame> header_value(std::size_t k, const Value& v)
+    Frame header_value(std::size_t k, const Value& v)
     {
         const NamedField& f = header_v8::fields[k];
         pending_field_ = &f;
@@ -348,27 +362,27 @@ private:
                 }
                 put_text(header_, f.field, *bytes);
             }
-            return std::nullopt;
+            return Frame::none;
         case FieldKind::number:
-            if (std::optional<std::uint32_t> n = number(f.name, v, f.field.room))
-                store_number(header_, f.field, *n);
-            return std::nullopt;
+            if (const std::uint64_t n = number(f.name, v, f.field.room); n != refused)
+                store_number(header_, f.field, static_cast<std::uint32_t>(n));
+            return Frame::none;
         case FieldKind::words:
         case FieldKind::switches:
             if (v.kind == Value::Kind::array)
                 return Frame::numbers;
             wrong_type(f.name, "an array of numbers", v);
-            return std::nullopt;
+            return Frame::none;
         case FieldKind::code:
             if (v.kind == Value::Kind::object)
                 return Frame::code;
             wrong_type(f.name, "an object with its row", v);
-            return std::nullopt;
-        default: return std::nullopt;
+            return Frame::none;
+        default: return Frame::none;
         }
     }
 
-    std::optional<Frame> element_value(Level& level, const Value& v)
+    Frame element_value(Level& level, const Value& v)
     {
         const NamedField& f = *level.field;
         const std::size_t width = f.kind == FieldKind::words ? 2 : 1;
@@ -376,22 +390,22 @@ private:
         if (k == element_count(f.field, width)) {
             problem(std::string(f.name) + " takes " + decimal(element_count(f.field, width)) +
                     " numbers at most");
-            return std::nullopt;
+            return Frame::none;
         }
         if (k > element_count(f.field, width))
-            return std::nullopt;
-        if (std::optional<std::uint32_t> n = number(f.name, v, width))
-            store_number(header_, element(f.field, k, width), *n);
-        return std::nullopt;
+            return Frame::none;
+        if (const std::uint64_t n = number(f.name, v, width); n != refused)
+            store_number(header_, element(f.field, k, width), static_cast<std::uint32_t>(n));
+        return Frame::none;
     }
 
-    std::optional<Frame> code_value(Level& level, std::size_t k, const Value& v)
+    Frame code_value(Level& level, std::size_t k, const Value& v)
     {
         const NamedField& f = *level.field;
         if (k == 0) {
-            if (std::optional<std::uint32_t> row = number(std::string(f.name) + " row", v, 1))
-                store_u8(header_, f.field, static_cast<std::uint8_t>(*row));
-            return std::nullopt;
+            if (const std::uint64_t row = number(std::string(f.name) + " row", v, 1); row != refused)
+                store_u8(header_, f.field, static_cast<std::uint8_t>(row));
+            return Frame::none;
         }
         // The code, when given, must be the row's (checked once the object
         // ends, since the keys come in any order): the row is what is kept.
@@ -401,7 +415,7 @@ private:
             code_ = std::nullopt;
         else
             wrong_type(std::string(f.name) + " code", "a string or null", v);
-        return std::nullopt;
+        return Frame::none;
     }
 
     void end_code(const Level& level)
@@ -423,11 +437,31 @@ private:
 
     // ---- the QSOs ----
 
+    // A key is a few bytes: two loads that overlap cover 2 to 8 of them,
+    // where a call to memcmp or a loop would cost more than the rest of it.
+    static bool same_key(std::string_view a, std::string_view b)
+    {
+        const std::size_t n = a.size();
+        if (n != b.size())
+            return false;
+        const auto same_at = [&](std::size_t at, auto width) {
+            decltype(width) x, y;
+            std::memcpy(&x, a.data() + at, sizeof x);
+            std::memcpy(&y, b.data() + at, sizeof y);
+            return x == y;
+        };
+        if (n >= 4 && n <= 8)
+            return same_at(0, std::uint32_t{}) && same_at(n - 4, std::uint32_t{});
+        if (n >= 2 && n < 4)
+            return same_at(0, std::uint16_t{}) && same_at(n - 2, std::uint16_t{});
+        return a == b;
+    }
+
     static std::optional<std::size_t> qso_index(std::string_view name)
     {
         if (name.size() >= 2) {
             const std::int8_t k = key_slots[key_hash(name)];
-            if (k >= 0 && qso_key_name(static_cast<std::size_t>(k)) == name)
+            if (k >= 0 && same_key(key_names[static_cast<std::size_t>(k)], name))
                 return static_cast<std::size_t>(k);
         }
         for (std::size_t k = 0; k < key_count; ++k) {
@@ -446,7 +480,7 @@ private:
         qso_line_ = line_;
     }
 
-    std::optional<Frame> qso_value(std::size_t k, const Value& v)
+    Frame qso_value(std::size_t k, const Value& v)
     {
         switch (k) {
         case qso_key:
@@ -479,12 +513,12 @@ private:
                     put_text(record_, f.field, v.text); // the common case: nothing to decode
                 else if (std::optional<std::string> bytes = text_bytes(f, v.text))
                     put_text(record_, f.field, *bytes);
-            } else if (std::optional<std::uint32_t> n = number(f.name, v, f.field.room)) {
-                store_number(record_, f.field, *n);
+            } else if (const std::uint64_t n = number(f.name, v, f.field.room); n != refused) {
+                store_number(record_, f.field, static_cast<std::uint32_t>(n));
             }
         }
         }
-        return std::nullopt;
+        return Frame::none;
     }
 
     // A date or time: a string, or null for a QSO without a time.
@@ -513,8 +547,8 @@ private:
                 store_u8(record_, field, *n);
             else
                 problem(std::string(name) + " \"" + std::string(v.text) + "\" is none of " + names);
-        } else if (std::optional<std::uint32_t> n = number(name, v, 1)) {
-            store_u8(record_, field, static_cast<std::uint8_t>(*n));
+        } else if (const std::uint64_t n = number(name, v, 1); n != refused) {
+            store_u8(record_, field, static_cast<std::uint8_t>(n));
         }
     }
 
@@ -541,12 +575,14 @@ private:
 
     // ---- values ----
 
-    // A whole number that fits `width` bytes.
-    std::optional<std::uint32_t> number(std::string_view name, const Value& v, std::size_t width)
+    // A whole number that fits `width` bytes, or `refused` once the problem
+    // is told. (Not a std::optional: see Frame.)
+    static constexpr std::uint64_t refused = static_cast<std::uint64_t>(-1);
+    std::uint64_t number(std::string_view name, const Value& v, std::size_t width)
     {
         const std::uint64_t most = width >= 4 ? 0xFFFFFFFFu : (std::uint64_t{1} << (8 * width)) - 1;
         if (v.kind == Value::Kind::whole && v.number <= most)
-            return static_cast<std::uint32_t>(v.number);
+            return v.number;
         if (v.kind == Value::Kind::whole || v.kind == Value::Kind::negative) {
             std::string shown = v.kind == Value::Kind::negative ? "-" : "";
             append_decimal(shown, v.number);
@@ -554,7 +590,7 @@ private:
         } else {
             wrong_type(name, "a whole number", v);
         }
-        return std::nullopt;
+        return refused;
     }
 
     // Printable ASCII, its bytes the text's own.
