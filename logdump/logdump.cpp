@@ -117,14 +117,18 @@ Outcome dump(LogReader& log, Format& format)
         read_ahead(log, shown, format);
     Output out;
     std::string text;
-    text.reserve(4096);
+    text.reserve(128 * 1024);
     format.begin(shown, text);
     out.write(text);
 
+    // Written out some lines at a time, not a call per QSO.
+    constexpr std::size_t lines_written_at = 64 * 1024;
     std::uint64_t position = 0;
+    ClockReader clock;
     for (Bytes record; !(record = log.next_record()).empty();) {
-        format.qso(qso_values(++position, record), record, text);
-        out.write(text);
+        format.qso(qso_values(++position, record, clock), record, text);
+        if (text.size() >= lines_written_at)
+            out.write(text);
     }
     format.end(text);
     out.write(text);

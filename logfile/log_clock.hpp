@@ -41,6 +41,31 @@ constexpr std::int64_t floor_mod(std::int64_t a, std::int64_t b)
 
 ClockReading clock_reading(std::int32_t time);
 
+// clock_reading for the QSOs of a log in turn: the date of a day is worked
+// out once for all the QSOs of that day.
+class ClockReader {
+public:
+    ClockReading reading(std::int32_t time)
+    {
+        const std::int64_t u = clock_seconds(time);
+        const std::int64_t day = floor_div(u, seconds_per_day);
+        if (day != day_) {
+            date_ = clock_reading(time);
+            day_ = day;
+        }
+        const auto s = static_cast<unsigned>(u - day * seconds_per_day);
+        ClockReading c = date_;
+        c.hour = s / 3600;
+        c.minute = s / 60 % 60;
+        c.second = s % 60;
+        return c;
+    }
+
+private:
+    std::int64_t day_ = INT64_MIN;
+    ClockReading date_{};
+};
+
 // The version 8 `time` of a clock reading, the inverse of clock_reading;
 // nothing for a reading that is no real date and time (a 31st of April, an
 // hour 24) or that a 32-bit time cannot hold.

@@ -8,6 +8,12 @@ namespace logfile {
 
 QsoValues qso_values(std::uint64_t position, Bytes record)
 {
+    ClockReader clock;
+    return qso_values(position, record, clock);
+}
+
+QsoValues qso_values(std::uint64_t position, Bytes record, ClockReader& clock)
+{
     const std::int32_t time = load_i32le(record, record_v8::time);
     QsoValues v{position,
                 std::nullopt,
@@ -17,7 +23,7 @@ QsoValues qso_values(std::uint64_t position, Bytes record)
                 get_text(record, record_v8::call),
                 get_text(record, record_v8::text16)};
     if (time != 0)
-        v.when = clock_reading(time);
+        v.when = clock.reading(time);
     return v;
 }
 

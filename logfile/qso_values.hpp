@@ -26,6 +26,9 @@ struct QsoValues {
 
 QsoValues qso_values(std::uint64_t position, Bytes record_v8);
 
+// The same, for the QSOs of a log in turn.
+QsoValues qso_values(std::uint64_t position, Bytes record_v8, ClockReader& clock);
+
 // The mode table's code without its trailing blanks for modes 1 to 3
 // (row mode - 1), otherwise the number.
 void append_mode(std::string& out, std::uint8_t mode);

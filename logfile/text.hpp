@@ -2,6 +2,7 @@
 // shorter than the room.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,10 +19,22 @@ inline constexpr std::size_t longest_text_line = 64 * 1024;
 
 // The text of a field: its bytes up to the first NUL, or the whole room
 // when the room holds no NUL. Never reads outside the field.
+// Eight bytes at a time, where a byte loop's branches would go wrong as
+// often as the texts' lengths change (a million calls of a log).
 inline std::string_view get_text(Bytes block, Field field)
 {
     const char* room = reinterpret_cast<const char*>(block.data() + field.offset);
     std::size_t n = 0;
+    for (; n + 8 <= field.room; n += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, room + n, 8);
+        // A bit at the top of each byte that is 0 (the first such is exact).
+        const std::uint64_t zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+        if (zeros != 0) {
+            static_assert(std::endian::native == std::endian::little, "the bytes in memory order");
+            return {room, n + static_cast<std::size_t>(std::countr_zero(zeros)) / 8};
+        }
+    }
     while (n < field.room && room[n] != '\0')
         ++n;
     return {room, n};

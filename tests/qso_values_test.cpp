@@ -47,6 +47,27 @@ TEST(LogdumpValues, DatesAndTimesOfTheLogsClock)
     }
 }
 
+// The reader that works out a day's date once reads as clock_reading does,
+// over days, years and the times before 1970, forwards and back.
+TEST(LogdumpValues, AClockReaderReadsAsTheClock)
+{
+    ClockReader reader;
+    for (const std::int32_t start : {0, 1709276399 - 3 * 86400, -2077678800, INT32_MAX - 200000}) {
+        for (std::int64_t step : {1, 997, 86399, -3601}) {
+            for (std::int64_t i = 0; i < 300; ++i) {
+                const std::int64_t t = start + i * step;
+                if (t < INT32_MIN || t > INT32_MAX)
+                    continue;
+                const ClockReading a = reader.reading(static_cast<std::int32_t>(t));
+                const ClockReading b = clock_reading(static_cast<std::int32_t>(t));
+                ASSERT_TRUE(a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+                            a.minute == b.minute && a.second == b.second)
+                    << t;
+            }
+        }
+    }
+}
+
 TEST(LogdumpValues, BandsModesAndStations)
 {
     struct Case {

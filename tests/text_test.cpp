@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "log_v8.hpp"
 #include "logs.hpp"
@@ -41,6 +42,28 @@ TEST(GetText, EndsAtFirstNulOrAtEndOfRoom)
                                   std::string(17, 'z')}) {
             if (other != c.expected) {
                 EXPECT_FALSE(TextMatcher(other).matches(r, record_v8::call)) << other;
+            }
+        }
+    }
+}
+
+// The text read eight bytes at a time ends where a byte at a time ends it,
+// for every room and every place of the first NUL, with the bytes that a
+// word's arithmetic could take for one (0x01 after a NUL, 0x80) about it.
+TEST(GetText, EveryRoomAndEveryFirstNul)
+{
+    for (std::size_t room = 1; room <= 20; ++room) {
+        for (std::size_t nul = 0; nul <= room; ++nul) {
+            for (const std::uint8_t around : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+                std::vector<std::uint8_t> block(room + 8, around);
+                if (nul < room)
+                    block[nul] = 0;
+                const std::string_view text = get_text(block, Field{4, room});
+                std::size_t expected = 0;
+                while (expected < room && block[4 + expected] != 0)
+                    ++expected;
+                EXPECT_EQ(text.size(), expected) << room << " " << nul << " " << int(around);
+                EXPECT_EQ(static_cast<const void*>(text.data()), static_cast<const void*>(block.data() + 4));
             }
         }
     }
