@@ -90,10 +90,10 @@ row "bandrule, all options" : "cat >/dev/null" -- cat big.bin -- \
   "$bandrule" --period-start=first-qso --min-period=600 --minutes --per-hour=8 --summary rule/big
 row "bandrule, one band" : "cat >/dev/null" -- cat flat.bin -- "$bandrule" flat
 row "logdump --format=csv" : "cat >/dev/null" -- cat big.bin -- "$logdump" --format=csv big.bin
-row "logdump --format=csv" : "dump_csv.py" -- python3 "$here/dump_csv.py" big.bin -- "$logdump" --format=csv big.bin
-# logload and logdump against straightforward Python scripts that do the
-# same (json, csv, or plain parsing, and struct): a ratio below 0.1 is ten
+# logdump and logload against straightforward Python scripts that do the
+# same (csv, json, or plain parsing, and struct): a ratio below 0.1 is ten
 # times as fast.
+row "logdump --format=csv" : "dump_csv.py" -- python3 "$here/dump_csv.py" big.bin -- "$logdump" --format=csv big.bin
 row "logload JSON" : "load_json.py" -- python3 "$here/load_json.py" big.json py.bin -- "$logload" big.json loaded
 row "logload ADIF" : "load_adif.py" -- python3 "$here/load_adif.py" big.adi py.bin -- "$logload" big.adi loaded
 row "logload Cabrillo" : "load_cabrillo.py" -- python3 "$here/load_cabrillo.py" big.cbr py.bin -- "$logload" big.cbr loaded
