@@ -1,12 +1,11 @@
 #include "bandrule.hpp"
 
-#include <charconv>
-#include <cstring>
 #include <vector>
 
-#include "code_tables.hpp"
 #include "console.hpp"
 #include "contest_ids.hpp"
+#include "contest_picture.hpp"
+#include "findings.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "log_open.hpp"
@@ -15,7 +14,6 @@
 #include "log_replacement.hpp"
 #include "named_output.hpp"
 #include "new_file.hpp"
-#include "picture.hpp"
 #include "record_runs.hpp"
 #include "text.hpp"
 
@@ -28,10 +26,10 @@ enum OptionIndex : std::size_t {
 };
 
 constexpr logfile::OptionSpec options[] = {
-    {"period-start", 0, "RULE", "band periods start: classic (default), first-qso"},
-    {"min-period", 0, "SECONDS", "shortest band period (default 600; 0: not checked)"},
-    {"minutes", 0, nullptr, "compare whole minutes, as Cabrillo checks do"},
-    {"per-hour", 0, "N", "report hours with more than N band changes"},
+    logfile::period_start_option,
+    logfile::min_period_option,
+    logfile::minutes_option,
+    logfile::per_hour_option,
     {"summary", 0, nullptr, "end each station's lines with its counts"},
     {"svg", 0, "FILE", "also draw the contest in SVG (-: standard output)"},
     logfile::quiet_option,
@@ -88,7 +86,8 @@ RecordRuns read_records(InputFile& log, std::uint64_t first, Take&& take)
 // until the other station's lines are out.
 //
 // Where there is a picture, it gets every QSO in the first read.
-void check_log(InputFile& log, Report& lines, const Rules& rules, Picture* picture, Picture::Totals& totals)
+void check_log(InputFile& log, Report& lines, const BandRules& rules, bool summary, ContestPicture* picture,
+               ContestPicture::Totals& totals)
 {
     using console::Stream;
     BandCheck check(rules);
@@ -116,7 +115,15 @@ void check_log(InputFile& log, Report& lines, const Rules& rules, Picture* pictu
             }
         }
     });
-    check.finish(Station::other, lines);
+    const auto finish = [&](Station station) {
+        if (const CrowdedHour last = check.finish(station); last.changes != 0)
+            lines.crowded_hour(last);
+        if (summary) {
+            const StationCheck& c = check.station(station);
+            lines.summary(station, c.qsos, c.changes, c.violations);
+        }
+    };
+    finish(Station::other);
     if (end.fragment() != 0)
         console::say_fragment(end.fragment());
 
@@ -143,7 +150,7 @@ void check_log(InputFile& log, Report& lines, const Rules& rules, Picture* pictu
             check.scan(records, before, [&](Station, const BandChange& c) { lines.band_change(c); });
         });
     }
-    check.finish(Station::run, lines);
+    finish(Station::run);
     totals.qsos = end.records_read();
     for (Station s : {Station::run, Station::other}) {
         const StationCheck& c = check.station(s);
@@ -175,63 +182,18 @@ bool make_output(const OutputPlace& place, const struct stat& log, std::span<con
     return false;
 }
 
-// The contest as the picture's title names it.
-std::string contest_named(Bytes header)
-{
-    const std::uint8_t contest = load_u8(header, header_v8::contest);
-    if (std::optional<std::string_view> id = contest_id(contest, load_u8(header, header_v8::mode)))
-        return std::string(*id);
-    return std::string(code_text(contest_table, contest).value_or(""));
-}
-
-} // namespace
-
-namespace {
-
-// A whole decimal number from 0 to `most`, or nothing.
-std::optional<unsigned> number_in(const char* value, unsigned most)
-{
-    unsigned n = 0;
-    const char* end = value + std::strlen(value);
-    auto [at, error] = std::from_chars(value, end, n);
-    if (*value == '\0' || at != end || error != std::errc() || n > most)
-        return std::nullopt;
-    return n;
-}
-
 } // namespace
 
 std::optional<std::string> Bandrule::set_option(std::size_t index, const char* value)
 {
-    auto refused = [&](const char* wanted) {
-        return "invalid value '" + std::string(value) + "' for --" + options[index].name + ": " + wanted;
-    };
     switch (index) {
-    case period_start_option:
-        if (std::strcmp(value, "classic") == 0)
-            rules_.period_start = Rules::PeriodStart::classic;
-        else if (std::strcmp(value, "first-qso") == 0)
-            rules_.period_start = Rules::PeriodStart::first_qso;
-        else
-            return refused("classic or first-qso");
-        break;
-    case min_period_option:
-        if (std::optional<unsigned> n = number_in(value, 86400))
-            rules_.min_period = static_cast<std::int32_t>(*n);
-        else
-            return refused("seconds from 0 to 86400");
-        break;
-    case minutes_option: rules_.whole_minutes = true; break;
-    case per_hour_option:
-        if (!(rules_.per_hour = number_in(value, 65535)))
-            return refused("a number from 0 to 65535");
-        break;
-    case summary_option: rules_.summary = true; break;
+    case summary_option: summary_ = true; break;
     case svg_option:
         if (*value == '\0')
             return "--svg needs a file's name, or - for standard output";
         svg_ = value;
         break;
+    default: return set_band_rule(rules_, options[index].name, value);
     }
     return std::nullopt;
 }
@@ -292,14 +254,18 @@ Outcome Bandrule::run(const Operands& operands)
             return Outcome::failed;
     }
     Report lines(report.file(), rules_.per_hour);
-    Picture picture;
+    ContestPicture picture;
     if (svg_)
         lines.draw_on(picture);
     if (svg_to_screen)
         lines.off_screen();
 
-    Picture::Totals totals{std::string(get_text(header, header_v8::station_call)), contest_named(header), 0, {}, {}};
-    check_log(reader.file(), lines, rules_, svg_ ? &picture : nullptr, totals);
+    ContestPicture::Totals totals{std::string(get_text(header, header_v8::station_call)),
+                                  contest_named(load_u8(header, header_v8::contest), load_u8(header, header_v8::mode)),
+                                  0,
+                                  {},
+                                  {}};
+    check_log(reader.file(), lines, rules_, summary_, svg_ ? &picture : nullptr, totals);
     std::string drawn;
     if (svg_) {
         picture.write(totals, drawn);

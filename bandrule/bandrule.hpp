@@ -20,7 +20,8 @@ public:
     logfile::Outcome run(const logfile::Operands& operands) override;
 
 private:
-    Rules rules_;
+    logfile::BandRules rules_;
+    bool summary_ = false; // each pass ends with its counts
     std::optional<std::string> svg_; // where the picture goes: a file, or - for standard output
 };
 

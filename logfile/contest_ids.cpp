@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "code_tables.hpp"
+
 namespace logfile {
 
 namespace {
@@ -32,6 +34,13 @@ std::optional<std::string_view> contest_id(std::uint8_t contest, std::uint8_t mo
     if (contest >= ids.size() || mode >= ids[contest].size() || ids[contest][mode].empty())
         return std::nullopt;
     return ids[contest][mode];
+}
+
+std::string contest_named(std::uint8_t contest, std::uint8_t mode)
+{
+    if (std::optional<std::string_view> id = contest_id(contest, mode))
+        return std::string(*id);
+    return std::string(code_text(contest_table, contest).value_or(""));
 }
 
 std::optional<ContestRows> contest_rows(std::string_view id)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace logfile {
@@ -20,6 +21,8 @@ inline constexpr std::array<CabrilloMode, 3> cabrillo_modes{{{"CW", "CW"}, {"PH"
 
 // The contest's name for a header's contest and mode rows, or nothing.
 std::optional<std::string_view> contest_id(std::uint8_t contest, std::uint8_t mode);
+// That name, or else the contest table's code of the row ("" for none).
+std::string contest_named(std::uint8_t contest, std::uint8_t mode);
 
 // The rows of the first contest that has the name. The mode row is left
 // open when the name stands for every mode of its contest (IARU-HF).

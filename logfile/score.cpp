@@ -144,9 +144,8 @@ const ContestRules* rules_for(std::uint8_t contest_row, std::uint8_t mode_row)
 
 std::string no_rules_for(std::uint8_t contest_row, std::uint8_t mode_row)
 {
-    const std::optional<std::string_view> id = contest_id(contest_row, mode_row);
-    std::string names = "no scoring rules for the contest " +
-        std::string(id ? *id : code_text(contest_table, contest_row).value_or("?")) + " (scored: ";
+    const std::string named = contest_named(contest_row, mode_row);
+    std::string names = "no scoring rules for the contest " + (named.empty() ? "?" : named) + " (scored: ";
     const std::size_t first = names.size();
     for (std::size_t i = 0; i < contests.size(); ++i) {
         if (i > 0 && contests[i].name == contests[i - 1].name)

@@ -469,9 +469,11 @@ RunResult checked_by(const TempDir& dir, const std::string& command)
     return r;
 }
 
-// The contest at a glance: bars, stays, band changes and red marks, each
-// violation titled with the line bandrule printed for it; and nothing else
-// of bandrule's output changes.
+// The contest at a glance: bars (the other station's hatched), stays (a
+// one-QSO stay with a dot), band changes, a grid of hours, and red marks,
+// each violation titled with its date, time, station and band and the line
+// bandrule printed for it; text of 14 px at least; and nothing else of
+// bandrule's output changes.
 TEST(Bandrule, ThePictureOfTheContest)
 {
     const std::vector<Qso> qsos = {
@@ -502,9 +504,19 @@ TEST(Bandrule, ThePictureOfTheContest)
     EXPECT_EQ(count_of(svg, "class=\"change\""), 4u);
     EXPECT_EQ(count_of(svg, "class=\"violation\""), count_of(without.out, "VIOLATION: earliest"));
     EXPECT_EQ(count_of(svg, "class=\"crowded\""), count_of(without.out, "band changes in the hour"));
-    EXPECT_NE(svg.find("<title>VIOLATION: earliest start time: 12:10:00 C worked at 12:04:00</title>"), std::string::npos);
-    EXPECT_NE(svg.find("<title>VIOLATION: 2 band changes in the hour from 2024-11-23 12:00:00, limit 1</title>"),
+    EXPECT_NE(svg.find("<title>2024-11-23 12:04:00, run station, to 40 m: "
+                       "VIOLATION: earliest start time: 12:10:00 C worked at 12:04:00</title>"),
               std::string::npos);
+    EXPECT_NE(svg.find("<title>2024-11-23 12:00 to 13:00, other station: "
+                       "VIOLATION: 2 band changes in the hour from 2024-11-23 12:00:00, limit 1</title>"),
+              std::string::npos);
+    EXPECT_EQ(count_of(svg, "class=\"dot\""), 5u); // A, G; B, D, E: one QSO each
+    EXPECT_EQ(count_of(svg, "class=\"hour\""), 8u); // 12:00 to 15:00, in each lane
+    EXPECT_EQ(count_of(svg, "fill=\"url(#other-station)\""), 4u); // the three of 12:00, and the legend's
+    EXPECT_NE(svg.find("hatched: the other station's QSOs"), std::string::npos);
+    const std::regex size("font-size=\"([0-9.]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), size); it != std::sregex_iterator(); ++it)
+        EXPECT_GE(std::stod((*it)[1]), 14.0) << (*it)[0];
     EXPECT_EQ(svg.find("A<&>"), std::string::npos); // the log's texts are data
     EXPECT_NE(svg.find("K9ZQ"), std::string::npos);
     EXPECT_EQ(list_dir(drawn.path()), (std::vector<std::string>{"LOG.BIN", "LOG.TMR", "contest.svg"}));
@@ -549,12 +561,39 @@ TEST(Bandrule, ThePictureMarksWhatTheRulesFound)
         std::size_t printed = 0;
         for (std::size_t at = report.find("VIOLATION"); at != std::string::npos; at = report.find("VIOLATION", at + 1)) {
             const std::string line = report.substr(at, report.find('\r', at) - at);
-            EXPECT_NE(r.out.find("<title>" + line + "</title>"), std::string::npos) << line;
+            EXPECT_NE(r.out.find(": " + line + "</title>"), std::string::npos) << line;
             ++printed;
         }
         EXPECT_EQ(printed, c.marks) << report;
         EXPECT_EQ(count_of(r.out, "class=\"violation\"") + count_of(r.out, "class=\"crowded\""), printed);
     }
+}
+
+// Marks closer than a few pixels are one, with their count, and a tooltip
+// that lists each; a log whose times span decades is drawn over the 14
+// days that hold most of its QSOs, and says how many it leaves out.
+TEST(Bandrule, ThePictureOfCrowdedMarksAndFarTimes)
+{
+    std::vector<Qso> qsos;
+    for (int i = 0; i < 5; ++i) // four band changes in 40 seconds: each too soon
+        qsos.push_back({"C" + std::to_string(i), static_cast<std::uint8_t>(i % 2 ? 3 : 4), 0, at("12:00:00") + 10 * i});
+    qsos.push_back({"LATE", 4, 0, at("12:00:00") + 30 * 3600}); // 30 hours: an hour is 36 pixels
+    qsos.push_back({"OLD", 4, 0, INT32_MIN + 1000});
+    qsos.push_back({"NEW", 4, 0, INT32_MAX - 1000});
+    TempDir dir;
+    const RunResult r = run_on(dir, qsos, {"--svg=-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count_of(r.out, "class=\"violation\""), 1u);
+    EXPECT_NE(r.out.find("<text class=\"count\" x=\""), std::string::npos);
+    EXPECT_NE(r.out.find(">4</text>"), std::string::npos);
+    const std::size_t mark = r.out.find("<g class=\"violation\"><title>");
+    ASSERT_NE(mark, std::string::npos);
+    const std::string tooltip = r.out.substr(mark, r.out.find("</title>", mark) - mark);
+    EXPECT_EQ(count_of(tooltip, "VIOLATION: earliest start time"), 4u) << tooltip;
+    EXPECT_EQ(count_of(tooltip, "\n"), 3u);
+    EXPECT_NE(r.out.find("2 QSOs outside the 14 days drawn"), std::string::npos);
+    EXPECT_LT(r.out.size(), 1000000u);
+    EXPECT_EQ(count_of(r.out, "class=\"hour\"") + count_of(r.out, "class=\"day\""), 2u * (14 * 24 + 1));
 }
 
 } // namespace

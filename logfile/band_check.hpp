@@ -1,19 +1,30 @@
-// The check of the stations' band changes, record by record in file order.
-// Internal to bandrule (and its tests).
+// The check of a two-station log's band changes against the band-period
+// rules, record by record in file order, and what it finds: bandrule's
+// lines, and logscore's page.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "bytes.hpp"
-#include "findings.hpp"
 #include "log_clock.hpp"
 #include "log_v8.hpp"
+#include "tool_main.hpp"
 
-namespace bandrule {
+namespace logfile {
+
+// The two stations of a log, as the checks and the pictures tell them apart.
+enum class Station { run, other };
+
+inline std::size_t station_index(Station station)
+{
+    return station == Station::other ? 1 : 0;
+}
 
 // How the band changes are judged. The defaults are the classic check.
-struct Rules {
+struct BandRules {
     enum class PeriodStart {
         classic, // the later of the last QSO on the old band and the old start plus the period
         first_qso, // the first QSO on the new band
@@ -22,19 +33,53 @@ struct Rules {
     std::int32_t min_period = 600; // seconds; 0: no period check
     bool whole_minutes = false; // times cut to their minute first
     std::optional<unsigned> per_hour; // most band changes allowed in a clock hour
-    bool summary = false; // each pass ends with its counts
+};
+
+// The options that set the rules, for every program that checks them.
+inline constexpr OptionSpec period_start_option{"period-start", 0, "RULE",
+                                                "band periods start: classic (default), first-qso"};
+inline constexpr OptionSpec min_period_option{"min-period", 0, "SECONDS",
+                                              "shortest band period (default 600; 0: not checked)"};
+inline constexpr OptionSpec minutes_option{"minutes", 0, nullptr, "compare whole minutes, as Cabrillo checks do"};
+inline constexpr OptionSpec per_hour_option{"per-hour", 0, "N", "report hours with more than N band changes"};
+
+// Sets the rule of one of those options (by its name) from its value: why
+// the value is refused, or nothing.
+std::optional<std::string> set_band_rule(BandRules& rules, std::string_view option, const char* value);
+
+// A clock hour with more band changes than the limit; none where `changes`
+// is 0.
+struct CrowdedHour {
+    std::uint64_t changes;
+    std::int32_t time; // of a QSO in that hour
+};
+
+// A QSO on another band than the station's QSO before it, with all that
+// its lines show. A plain value, kept by the thousand to be shown later:
+// small.
+struct BandChange {
+    std::uint64_t record; // records of the log read up to and with this one
+    std::uint64_t number; // of the station's band changes
+    std::uint64_t qso; // of the station's QSOs
+    CrowdedHour hour_before; // the clock hour that this change ends
+    std::int32_t period_start; // of the new band
+    std::int32_t earliest; // where the change comes too soon: the earliest start
+    std::int32_t time; // of the QSO
+    bool too_soon;
+    std::uint8_t band;
+    std::array<std::uint8_t, 16> call; // as in the record
 };
 
 // The time as the check uses it: with --minutes, cut to its whole minute
 // of the log's clock (0 stays 0, no time).
 inline std::int32_t used_time(std::int32_t time, bool whole_minutes)
 {
-    constexpr auto minute = static_cast<std::int32_t>(logfile::seconds_per_minute);
+    constexpr auto minute = static_cast<std::int32_t>(seconds_per_minute);
     if (!whole_minutes || time == 0)
         return time;
     // The shift is whole minutes, so the clock reading's seconds are those
     // of `time` itself; the subtraction wraps as in 64 bits cut to 32.
-    static_assert(logfile::time_shift_seconds % logfile::seconds_per_minute == 0);
+    static_assert(time_shift_seconds % seconds_per_minute == 0);
     const std::int32_t r = time % minute;
     const std::int32_t seconds = r < 0 ? r + minute : r;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(seconds));
@@ -73,7 +118,7 @@ struct StationCheck {
 // judged among themselves, in file order.
 class BandCheck {
 public:
-    explicit BandCheck(const Rules& rules) : rules_(rules) {}
+    explicit BandCheck(const BandRules& rules) : rules_(rules) {}
 
     // Whole records, in file order, after `records_before` others;
     // `found(station, change)` gets each BandChange of a station that is
@@ -84,9 +129,8 @@ public:
     // the processor can predict. (The stations' QSOs are mixed in no order
     // a processor could predict: a test of the station would not be.)
     template <class Found>
-    void scan(logfile::Bytes records, std::uint64_t records_before, Found&& found)
+    void scan(Bytes records, std::uint64_t records_before, Found&& found)
     {
-        using namespace logfile;
         const bool whole_minutes = rules_.whole_minutes;
         std::uint64_t record = records_before;
         for (std::size_t at = 0; at < records.size(); at += record_v8_size) {
@@ -109,27 +153,25 @@ public:
 
     // From here on the station's records are passed over; its check stays
     // where it is.
-    void pause(Station station) { slot_[index(station)] = &passed_over_; }
-    void resume(Station station) { slot_[index(station)] = &check_[index(station)]; }
+    void pause(Station station) { slot_[station_index(station)] = &passed_over_; }
+    void resume(Station station) { slot_[station_index(station)] = &check_[station_index(station)]; }
 
-    // The end of the log for the station: its last clock hour, then its
-    // summary line.
-    void finish(Station station, Report& report);
+    // The end of the log for the station: its last clock hour, where it had
+    // too many band changes (a violation, counted).
+    CrowdedHour finish(Station station);
     // What the check has counted of the station.
-    const StationCheck& station(Station station) const { return check_[index(station)]; }
+    const StationCheck& station(Station station) const { return check_[station_index(station)]; }
 
 private:
-    static unsigned index(Station station) { return station == Station::other ? 1 : 0; }
-
     // The QSO of `s`, record `record` of the log, at `time` on a new band:
     // nothing for a station's first QSO or one passed over.
-    [[gnu::noinline]] std::optional<BandChange> new_band(StationCheck& s, logfile::Bytes r, std::uint64_t record,
+    [[gnu::noinline]] std::optional<BandChange> new_band(StationCheck& s, Bytes r, std::uint64_t record,
                                                          std::uint8_t band, std::int32_t time);
 
-    const Rules& rules_;
+    const BandRules& rules_;
     StationCheck check_[2]; // the run station's, the other station's
     StationCheck passed_over_;
     StationCheck* slot_[2] = {&check_[0], &check_[1]};
 };
 
-} // namespace bandrule
+} // namespace logfile

@@ -1,13 +1,24 @@
 #include "band_check.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
-namespace bandrule {
-
-using namespace logfile;
+namespace logfile {
 
 namespace {
+
+// A whole decimal number from 0 to `most`, or nothing.
+std::optional<unsigned> number_in(const char* value, unsigned most)
+{
+    unsigned n = 0;
+    const char* end = value + std::strlen(value);
+    auto [at, error] = std::from_chars(value, end, n);
+    if (*value == '\0' || at != end || error != std::errc() || n > most)
+        return std::nullopt;
+    return n;
+}
 
 // The log's signed 32-bit times wrap in the band-period rule.
 std::int32_t wrapping_add(std::int32_t a, std::int32_t b)
@@ -27,6 +38,32 @@ std::int64_t hour_of(std::int32_t time)
 }
 
 } // namespace
+
+std::optional<std::string> set_band_rule(BandRules& rules, std::string_view option, const char* value)
+{
+    auto refused = [&](const char* wanted) {
+        return "invalid value '" + std::string(value) + "' for --" + std::string(option) + ": " + wanted;
+    };
+    if (option == period_start_option.name) {
+        if (std::strcmp(value, "classic") == 0)
+            rules.period_start = BandRules::PeriodStart::classic;
+        else if (std::strcmp(value, "first-qso") == 0)
+            rules.period_start = BandRules::PeriodStart::first_qso;
+        else
+            return refused("classic or first-qso");
+    } else if (option == min_period_option.name) {
+        if (std::optional<unsigned> n = number_in(value, 86400))
+            rules.min_period = static_cast<std::int32_t>(*n);
+        else
+            return refused("seconds from 0 to 86400");
+    } else if (option == minutes_option.name) {
+        rules.whole_minutes = true;
+    } else if (option == per_hour_option.name) {
+        if (!(rules.per_hour = number_in(value, 65535)))
+            return refused("a number from 0 to 65535");
+    }
+    return std::nullopt;
+}
 
 CrowdedHour HourCount::change_at(std::int32_t time, unsigned limit)
 {
@@ -72,7 +109,7 @@ std::optional<BandChange> BandCheck::new_band(StationCheck& s, Bytes r, std::uin
     const std::uint8_t* call = r.data() + record_v8::call.offset;
     std::copy(call, call + record_v8::call.room, c.call.begin());
 
-    const bool first_qso = rules_.period_start == Rules::PeriodStart::first_qso;
+    const bool first_qso = rules_.period_start == BandRules::PeriodStart::first_qso;
     // D: how long the period that ends lasted, up to its last QSO
     // (classic) or up to the QSO that opens the new band (first-qso).
     const std::int32_t lasted = wrapping_sub(first_qso ? time : s.last_time, s.period_start);
@@ -93,17 +130,14 @@ std::optional<BandChange> BandCheck::new_band(StationCheck& s, Bytes r, std::uin
     return c;
 }
 
-void BandCheck::finish(Station station, Report& report)
+CrowdedHour BandCheck::finish(Station station)
 {
-    StationCheck& s = check_[index(station)];
-    if (rules_.per_hour) {
-        if (const CrowdedHour last = s.hour.finish(*rules_.per_hour); last.changes != 0) {
-            ++s.violations;
-            report.crowded_hour(last);
-        }
-    }
-    if (rules_.summary)
-        report.summary(station, s.qsos, s.changes, s.violations);
+    StationCheck& s = check_[station_index(station)];
+    if (!rules_.per_hour)
+        return {};
+    const CrowdedHour last = s.hour.finish(*rules_.per_hour);
+    s.violations += last.changes != 0;
+    return last;
 }
 
-} // namespace bandrule
+} // namespace logfile
