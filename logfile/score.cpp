@@ -157,8 +157,9 @@ std::string no_rules_for(std::uint8_t contest_row, std::uint8_t mode_row)
 
 Scorer::Scorer(const ContestRules& rules, const CountryFile& countries, std::string_view own_call,
                std::optional<std::uint8_t> own_itu_zone, const std::unordered_set<std::string>* check_list,
-               bool keep_dupes)
-    : rules_(rules), countries_(countries), own_call_(own_call), check_list_(check_list), keep_dupes_(keep_dupes)
+               bool keep_dupes, std::size_t most_kept)
+    : rules_(rules), countries_(countries), own_call_(own_call), check_list_(check_list), keep_dupes_(keep_dupes),
+      most_kept_(most_kept)
 {
     own_.place = countries.locate(own_call);
     own_.itu_zone = own_itu_zone ? *own_itu_zone : own_.place.place.itu_zone;
@@ -185,8 +186,11 @@ Scorer::CallFacts& Scorer::facts_of(std::string_view upper, std::string_view cal
             rest.remove_prefix(std::min(slash + 1, rest.size()));
         }
         if (no_country || !known) {
-            f.check = static_cast<std::int32_t>(sheet_.to_check.size());
-            sheet_.to_check.push_back({std::string(call), {}, no_country, !known});
+            ++sheet_.calls_to_check;
+            if (sheet_.to_check.size() < most_kept_) {
+                f.check = static_cast<std::int32_t>(sheet_.to_check.size());
+                sheet_.to_check.push_back({std::string(call), {}, no_country, !known});
+            }
         }
     }
     return f;
@@ -246,7 +250,9 @@ void Scorer::qso(std::uint64_t position, Bytes record)
     // A dupe: the same call again on the band (and mode); the first counts.
     const unsigned slot = rules_.dupes_per_mode ? (band - 1u) * 3 + (mode - 1u) : band - 1u;
     const bool dupe = (facts.worked >> slot) & 1;
-    if (keep_dupes_) {
+    // Once as many dupes are kept as are listed, their first QSOs are no
+    // longer looked for.
+    if (keep_dupes_ && sheet_.dupes.size() < most_kept_) {
         if (facts.firsts < 0) {
             facts.firsts = static_cast<std::int32_t>(firsts_.size());
             firsts_.emplace_back();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,7 +101,8 @@ struct ScoreSheet {
     std::uint64_t no_country = 0; // QSOs whose call has no country
     std::uint64_t calls_without_country = 0;
     std::vector<Dupe> dupes;
-    std::vector<CallToCheck> to_check; // in the order of their first QSO
+    std::vector<CallToCheck> to_check; // in the order of their first QSO, as many as are kept
+    std::uint64_t calls_to_check = 0; // all of them
 };
 
 // Scores a log QSO by QSO, in one pass: memory grows with its distinct
@@ -108,10 +110,11 @@ struct ScoreSheet {
 class Scorer {
 public:
     // `check_list`: the calls known to be real (MASTER.SCP), where the
-    // calls to check are asked for; `keep_dupes` keeps each dupe for a list.
+    // calls to check are asked for; `keep_dupes` keeps each dupe for a list;
+    // of each list, the first `most_kept` are kept (the rest counted).
     Scorer(const ContestRules& rules, const CountryFile& countries, std::string_view own_call,
            std::optional<std::uint8_t> own_itu_zone, const std::unordered_set<std::string>* check_list = nullptr,
-           bool keep_dupes = false);
+           bool keep_dupes = false, std::size_t most_kept = SIZE_MAX);
 
     const OwnStation& own() const { return own_; }
 
@@ -141,6 +144,7 @@ private:
     OwnStation own_;
     const std::unordered_set<std::string>* check_list_;
     bool keep_dupes_;
+    std::size_t most_kept_;
     ShortTextMap<CallFacts> calls_;
     TextMap<std::uint32_t> names_;
     // The band (or none, for the whole contest), kind and value of each

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "band_check.hpp"
 #include "country_file.hpp"
 #include "tool_main.hpp"
 
@@ -27,6 +28,8 @@ private:
     bool json_ = false;
     bool list_dupes_ = false;
     bool list_unknown_ = false;
+    std::optional<std::string> html_; // where the page goes: a file, or - for standard output
+    logfile::BandRules rules_; // the band-change check of the page
 };
 
 } // namespace logscore

@@ -17,30 +17,10 @@ using namespace logfile;
 
 namespace {
 
-// 23859066 as "23,859,066".
-std::string grouped(std::uint64_t n)
-{
-    const std::string digits = decimal(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 void right(std::string& out, std::string_view text, std::size_t width)
 {
     out.append(width > text.size() ? width - text.size() : 0, ' ');
     out += text;
-}
-
-// A QSO count of a kind not scored, in words, or nothing.
-void count_of(std::vector<std::string>& parts, std::uint64_t n, std::string_view words)
-{
-    if (n != 0)
-        parts.push_back(decimal(n) + " QSOs " + std::string(words));
 }
 
 } // namespace
@@ -54,26 +34,9 @@ std::string sheet_text(const SheetOf& of, const ScoreSheet& s)
     const std::string version = of.countries->version().empty() ? "without a version" : of.countries->version();
     out += "  (country file " + version + ": " + of.countries->path() + ")\n";
 
-    // The columns: QSOs, dupes, points, then the contest's multipliers.
-    std::vector<std::string_view> headings{"QSOs", "Dupes", "Points"};
-    for (const MultiplierKind k : of.rules->multipliers)
-        headings.push_back(multiplier_headings[static_cast<std::size_t>(k)]);
-    auto cells = [&](const BandScore& b) {
-        std::vector<std::string> c{decimal(b.qsos), decimal(b.dupes), decimal(b.points)};
-        for (const MultiplierKind k : of.rules->multipliers)
-            c.push_back(decimal(b.multipliers[static_cast<std::size_t>(k)]));
-        return c;
-    };
-    // The contest's bands, and the total.
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string_view> labels;
-    for (std::size_t b = 0; b < band_count; ++b) {
-        if (of.rules->has_band(static_cast<std::uint8_t>(b + 1))) {
-            rows.push_back(cells(s.bands[b]));
-            labels.push_back(band_metres[b]);
-        }
-    }
-    rows.push_back(cells(s.total));
+    const SheetTable table = sheet_table(of, s);
+    const std::vector<std::string_view>& headings = table.headings;
+    const std::vector<std::vector<std::string>>& rows = table.rows;
     std::vector<std::size_t> widths;
     for (std::size_t c = 0; c < headings.size(); ++c) {
         std::size_t w = headings[c].size();
@@ -89,20 +52,16 @@ std::string sheet_text(const SheetOf& of, const ScoreSheet& s)
         out += "\n";
     };
     line("Band", headings);
-    for (std::size_t r = 0; r < labels.size(); ++r) {
+    for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
         std::string label;
-        right(label, labels[r], 4);
+        right(label, table.labels[r], 4);
         line(label, rows[r]);
     }
     line("Total", rows.back());
     out += "Score  " + grouped(s.total.points) + " points x " + grouped(s.multiplier_sum) + " multipliers = " +
         grouped(s.score) + "\n";
 
-    std::vector<std::string> skipped;
-    count_of(skipped, s.not_scored.no_call, "without a call");
-    count_of(skipped, s.not_scored.own_call, "with the own call");
-    count_of(skipped, s.not_scored.no_band, "on no band of the contest");
-    count_of(skipped, s.not_scored.no_mode, "in no mode of the three");
+    const std::vector<std::string> skipped = not_scored(s);
     if (!skipped.empty()) {
         out += "Not scored: ";
         for (std::size_t i = 0; i < skipped.size(); ++i)
