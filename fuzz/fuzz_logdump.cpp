@@ -195,12 +195,13 @@ std::string run(std::string_view name, logfile::Bytes header, const std::vector<
 {
     std::unique_ptr<Format> format = format_named(name)->make(false, {{"sent", "599 #"}});
     std::string out;
-    LogScan scan;
-    for (const logfile::QsoRecordV8& r : records) {
-        scan.modes.set(logfile::load_u8(r, logfile::record_v8::mode));
-        (logfile::is_other_station(r) ? scan.other_station : scan.run_station) = true;
+    const LogInfo info{.name = "FUZZ.BIN", .version = 8, .header = header, .qsos = records.size()};
+    if (format->reads_ahead()) {
+        for (const logfile::QsoRecordV8& r : records)
+            format->read_ahead(info, r);
+        format->read_ahead(info, {});
     }
-    format->begin({.name = "FUZZ.BIN", .version = 8, .header = header, .qsos = records.size(), .scan = scan}, out);
+    format->begin(info, out);
     std::uint64_t position = 0;
     for (const logfile::QsoRecordV8& r : records)
         format->qso(logfile::qso_values(++position, r), r, out);

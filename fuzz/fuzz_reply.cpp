@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "folder.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
 #include "reply.hpp"

@@ -1,5 +1,6 @@
 // logscore and logdump's claimed score on any country file and any QSOs: a
-// run ends with exit 0 or 1, and the two programs agree on the score.
+// run ends with exit 0 or 1, the two programs agree on the score, and the
+// page is made wherever the sheet is.
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,6 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const testing_support::InProcess d = testing_support::run_in(
         dir.string(), dump, logdump::info, {"--format=cabrillo", "--sent=599 #", "--cty=cty.dat", "x"});
     FUZZ_CHECK(d.status == 0 || d.status == 1);
+    // The page of the same log, its check and picture on any QSOs.
+    std::ofstream(dir / "known.scp") << "W1AW\nDL1ABC\n";
+    logscore::Logscore page;
+    const testing_support::InProcess p = testing_support::run_in(
+        dir.string(), page, logscore::info,
+        {"--cty=cty.dat", "--check-list=known.scp", "--html=page.html", "--per-hour=1", "--minutes", "x"});
+    FUZZ_CHECK(p.status == s.status);
     // The IARU's own zone is given to logscore alone; the rest must agree.
     if (s.status == 0 && d.out.find("CONTEST: IARU") == std::string::npos)
         FUZZ_CHECK(figure_after(s.out, " = ") == figure_after(d.out, "CLAIMED-SCORE: "));

@@ -185,10 +185,11 @@ std::optional<Operands> parse_command_line(int argc, char** argv, const ToolInfo
 
     std::optional<std::string> refused;
     std::optional<Operands> operands = each_option(argc, argv, info, options, true, [&](std::size_t k, const char* value) {
-        if (std::string_view(options.all[k].name) == quiet_option.name)
+        const OptionSpec& spec = options.all[k];
+        if (std::string_view(spec.name) == quiet_option.name)
             console::set_quiet();
-        else
-            refused = tool.set_option(k, value);
+        else // an option that takes no value gets an empty one, never a null
+            refused = tool.set_option(k, value || spec.value_optional ? value : "");
         return !refused;
     });
     if (!operands || refused) {

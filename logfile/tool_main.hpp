@@ -45,9 +45,9 @@ using Operands = std::vector<std::string>;
 class Tool {
 public:
     virtual ~Tool() = default;
-    // Takes option `index` of the program's table, with its value (nullptr
-    // for an option that takes none). Returns why a value is refused, or
-    // nothing.
+    // Takes option `index` of the program's table, with its value: "" for
+    // an option that takes none, nullptr for one whose value may be left
+    // out and was. Returns why a value is refused, or nothing.
     virtual std::optional<std::string> set_option(std::size_t index, const char* value);
     // The run on the operands, the arguments that are not options, in
     // their order; no more of them than the program takes.

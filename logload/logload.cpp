@@ -173,10 +173,6 @@ std::optional<std::string> Logload::set_option(std::size_t index, const char* va
 {
     if (index == backup_index)
         return take_backup_control(value, backup_); // its value may be none
-    if (index == skip_others_option) {
-        adif_.skip_others = true;
-        return std::nullopt;
-    }
     const std::string v = value;
     switch (index) {
     case from_option:
@@ -195,6 +191,7 @@ std::optional<std::string> Logload::set_option(std::size_t index, const char* va
             return "--station-field needs the name of a field";
         adif_.station_field = v;
         break;
+    case skip_others_option: adif_.skip_others = true; break;
     case sent_fields_option: {
         unsigned n = 0;
         auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);

@@ -154,6 +154,10 @@ std::vector<Family> reading()
         {"logscore", [] { return std::make_unique<logscore::Logscore>(); }, &logscore::info,
          {"--cty=cty.dat", "--check-list=known.scp", "--list=unknown", "--list=dupes", "x"},
          {{"X.BIN", v8}, {"cty.dat", small_country_file}, {"known.scp", "W1\nW2\n"}}},
+        // The page takes its place when complete, or leaves the earlier one.
+        {"logscore --html", [] { return std::make_unique<logscore::Logscore>(); }, &logscore::info,
+         {"--cty=cty.dat", "--check-list=known.scp", "--html=page.html", "--per-hour=1", "x"},
+         {{"X.BIN", v8}, {"cty.dat", small_country_file}, {"known.scp", "W1\nW2\n"}, {"page.html", "the earlier page"}}},
         // A log on standard input is read with read(), not mapped.
         {"logdump -", [] { return std::make_unique<logdump::Logdump>(); }, &logdump::info, {"--format=csv", "-"},
          {{"X.BIN", v8}}, "X.BIN"},
