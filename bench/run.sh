@@ -99,6 +99,9 @@ row "logload ADIF" : "load_adif.py" -- python3 "$here/load_adif.py" big.adi py.b
 row "logload Cabrillo" : "load_cabrillo.py" -- python3 "$here/load_cabrillo.py" big.cbr py.bin -- "$logload" big.cbr loaded
 # logscore against the same rules in a straightforward Python script.
 row logscore : "score.py" -- python3 "$here/score.py" "$cty" big.bin -- "$logscore" --cty="$cty" big.bin
+# logscore's page as well: the sheet, the picture, the tables.
+row "logscore --html" : "cat >/dev/null" -- cat big.bin -- \
+  "$logscore" --cty="$cty" --html=page.html --per-hour=8 big.bin
 
 echo
 echo "peak memory, KiB"
@@ -116,3 +119,5 @@ printf '%-22s %10s %10s\n' "logload JSON" "$(peak_kib "$logload" small.json memo
   "$(peak_kib "$logload" big.json memory)"
 printf '%-22s %10s %10s\n' logscore "$(peak_kib "$logscore" --cty="$cty" small.bin)" \
   "$(peak_kib "$logscore" --cty="$cty" big.bin)"
+printf '%-22s %10s %10s\n' "logscore --html" "$(peak_kib "$logscore" --cty="$cty" --html=page.html small.bin)" \
+  "$(peak_kib "$logscore" --cty="$cty" --html=page.html big.bin)"
