@@ -57,7 +57,7 @@ row() {
     eval "$setup"
     p=$(seconds "${program[@]}")
     bs+=("$b"); ps+=("$p")
-    ratios+=("$(awk -v p="$p" -v b="$b" 'BEGIN { printf "%.2f", p / b }')")
+    ratios+=("$(awk -v p="$p" -v b="$b" 'BEGIN { printf "%.3f", p / b }')")
   done
   printf '%-22s %8s %-22s %8s %6s\n' "$name" "$(median "${ps[@]}")" "$base_name" "$(median "${bs[@]}")" \
     "$(median "${ratios[@]}")"
