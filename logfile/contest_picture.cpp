@@ -6,6 +6,7 @@
 #include "clock_text.hpp"
 #include "decimal.hpp"
 #include "log_clock.hpp"
+#include "markup_text.hpp"
 #include "text.hpp"
 
 namespace logfile {
@@ -44,22 +45,9 @@ std::string counted(std::uint64_t n, const char* thing)
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-// A text of the log, or a line that holds one, as XML's character data: a
-// byte from 0x80 as its Latin-1 character in UTF-8, a control byte as "?"
-// (but a line end, which a tooltip of many lines holds), and the marks of
-// XML escaped.
 void append_text(std::string& out, std::string_view text)
 {
-    for (char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\n': out += ch; break;
-        default: append_shown_byte(out, ch, true); // XML 1.0 allows no C0 control, and C1 ones poorly
-        }
-    }
+    append_markup_text(out, text);
 }
 
 void append_number(std::string& out, double v)

@@ -3,6 +3,7 @@
 #include "clock_text.hpp"
 #include "decimal.hpp"
 #include "log_v8.hpp"
+#include "markup_text.hpp"
 #include "text.hpp"
 
 namespace logscore {
@@ -11,20 +12,9 @@ using namespace logfile;
 
 namespace {
 
-// A text as HTML's: a byte of the log from 0x80 as its Latin-1 character,
-// a control byte as "?", and the marks of HTML escaped.
 void append_html(std::string& out, std::string_view text)
 {
-    for (char ch : text) {
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: append_shown_byte(out, ch, true);
-        }
-    }
+    append_markup_text(out, text);
 }
 
 std::string html(std::string_view text)

@@ -513,7 +513,7 @@ TEST(Bandrule, ThePictureOfTheContest)
     EXPECT_EQ(count_of(svg, "class=\"dot\""), 5u); // A, G; B, D, E: one QSO each
     EXPECT_EQ(count_of(svg, "class=\"hour\""), 8u); // 12:00 to 15:00, in each lane
     EXPECT_EQ(count_of(svg, "fill=\"url(#other-station)\""), 4u); // the three of 12:00, and the legend's
-    EXPECT_NE(svg.find("hatched: the other station's QSOs"), std::string::npos);
+    EXPECT_NE(svg.find("hatched: the other station&#39;s QSOs"), std::string::npos);
     const std::regex size("font-size=\"([0-9.]+)\"");
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), size); it != std::sregex_iterator(); ++it)
         EXPECT_GE(std::stod((*it)[1]), 14.0) << (*it)[0];
