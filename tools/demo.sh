@@ -35,6 +35,12 @@ echo "== logscore sample: the claimed score, as CQ World Wide counts it"
   echo "(logscore needs the country file of the package hamradio-files)"
 
 echo
+echo "== logscore --html (in logscore/): the contest as a page"
+(copy_for logscore && "$LOGSCORE" --html=sample.html --per-hour=8 sample > /dev/null &&
+  echo "logscore/sample.html: $(wc -c < sample.html) bytes; open it in a browser") ||
+  echo "(logscore needs the country file and the check list of the package hamradio-files)"
+
+echo
 echo "== ownpurge --dry-run sample, then ownpurge --backup=numbered sample (in ownpurge/)"
 (copy_for ownpurge && "$OWNPURGE" --dry-run sample && "$OWNPURGE" --backup=numbered sample &&
   echo "the log as it was is now ownpurge/$(ls SAMPLE.OLD.*)")
