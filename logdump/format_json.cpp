@@ -18,12 +18,6 @@ using namespace logfile;
 
 namespace {
 
-void append_key(std::string& out, std::string_view key)
-{
-    append_json_string(out, key);
-    out += ": ";
-}
-
 // The record's numbers that no other key of a QSO shows.
 constexpr auto carried_numbers = [] {
     std::array<NamedField, 6> rows{};
@@ -40,16 +34,16 @@ public:
     void begin(const LogInfo& log, std::string& out) override
     {
         out += "{";
-        append_key(out, "log");
+        append_json_key(out, "log");
         append_json_string(out, log.name);
         out += ", ";
-        append_key(out, "version");
+        append_json_key(out, "version");
         append_decimal(out, static_cast<unsigned>(log.version));
         out += ", ";
-        append_key(out, "header");
+        append_json_key(out, "header");
         header(log.header, out);
         out += ", ";
-        append_key(out, "qsos");
+        append_json_key(out, "qsos");
         out += "[";
     }
 
@@ -78,7 +72,7 @@ public:
         // Then every other number of the record as it is stored.
         for (const NamedField& f : carried_numbers) {
             out += ", ";
-            append_key(out, f.name);
+            append_json_key(out, f.name);
             append_decimal(out, load_number(record, f.field));
         }
         out += "}";
@@ -133,7 +127,7 @@ private:
             if (!first)
                 out += ", ";
             first = false;
-            append_key(out, e.name);
+            append_json_key(out, e.name);
             switch (e.kind) {
             case FieldKind::text: append_json_string(out, get_text(h, e.field)); break;
             case FieldKind::number: append_decimal(out, load_number(h, e.field)); break;

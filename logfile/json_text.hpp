@@ -30,4 +30,11 @@ inline void append_json_string(std::string& out, std::string_view text)
     out += '"';
 }
 
+// A member's name and the colon after it.
+inline void append_json_key(std::string& out, std::string_view name)
+{
+    append_json_string(out, name);
+    out += ": ";
+}
+
 } // namespace logfile

@@ -63,28 +63,6 @@ void refuse_interrupted_backup(const Folder& folder, const std::string& backup, 
 
 namespace {
 
-void rename(const Folder& dir, const std::string& from, const std::string& to)
-{
-    if (sys::renameat(dir.fd(), from.c_str(), dir.fd(), to.c_str()) != 0)
-        fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), errno);
-}
-
-// A rename that refuses a target that is there.
-void rename_to_new(const Folder& dir, const std::string& from, const std::string& to)
-{
-    if (sys::renameat_noreplace(dir.fd(), from.c_str(), dir.fd(), to.c_str()) == 0)
-        return;
-    const int error = errno;
-    if (error == EEXIST)
-        refuse(dir.shown(to) + " was made by another program meanwhile; nothing was replaced");
-    // A file system that cannot rename so: a look just before.
-    if ((error == EINVAL || error == ENOSYS) && !dir.entry(to)) {
-        rename(dir, from, to);
-        return;
-    }
-    fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), error);
-}
-
 bool is_entry(const Folder& dir, const std::string& name, const struct stat& file)
 {
     const std::optional<struct stat> st = dir.entry(name);
@@ -234,7 +212,7 @@ std::string replace_log(const LogReplacement& r)
             // have its name, which the new log then takes.
             if (!is_entry(dir, log, r.read))
                 refuse_changed(shown_log);
-            rename(dir, out.name(), log);
+            rename_in(dir, out.name(), log);
             road = Road::renamed;
         }
         if (!is_entry(dir, second.name, second.status))
@@ -242,7 +220,7 @@ std::string replace_log(const LogReplacement& r)
         if (r.backup_must_be_new)
             rename_to_new(dir, second.name, r.backup);
         else
-            rename(dir, second.name, r.backup);
+            rename_in(dir, second.name, r.backup);
         if (second.copy)
             second.copy->forget();
     } catch (const LogError& e) {

@@ -212,6 +212,27 @@ std::unique_ptr<NewFile> copy_of(const Folder& folder, const std::string& target
     return copy;
 }
 
+void rename_in(const Folder& dir, const std::string& from, const std::string& to)
+{
+    if (sys::renameat(dir.fd(), from.c_str(), dir.fd(), to.c_str()) != 0)
+        fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), errno);
+}
+
+void rename_to_new(const Folder& dir, const std::string& from, const std::string& to)
+{
+    if (sys::renameat_noreplace(dir.fd(), from.c_str(), dir.fd(), to.c_str()) == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST)
+        refuse(dir.shown(to) + " was made by another program meanwhile; nothing was replaced");
+    // A file system that cannot rename so: a look just before.
+    if ((error == EINVAL || error == ENOSYS) && !dir.entry(to)) {
+        rename_in(dir, from, to);
+        return;
+    }
+    fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), error);
+}
+
 namespace {
 
 // The names of the placed files, for the line of a failure after them.
@@ -245,7 +266,7 @@ public:
                 if (placements_[placed_].must_be_new)
                     rename_to_new(f.folder(), f.name(), f.target());
                 else
-                    rename(f.folder(), f.name(), f.target());
+                    rename_in(f.folder(), f.name(), f.target());
                 ++placed_;
             }
         } catch (...) {
@@ -348,28 +369,6 @@ private:
         std::unique_ptr<NewFile> copy = copy_of(dir, target, name, in.fd(), in.name(), k.status);
         in.close();
         k.second = SecondName{copy->name(), copy->status(), std::move(copy)};
-    }
-
-    // A rename that refuses a target that is there.
-    static void rename_to_new(const Folder& dir, const std::string& from, const std::string& to)
-    {
-        if (sys::renameat_noreplace(dir.fd(), from.c_str(), dir.fd(), to.c_str()) == 0)
-            return;
-        const int error = errno;
-        if (error == EEXIST)
-            refuse(dir.shown(to) + " was made by another program meanwhile; nothing was replaced");
-        // A file system that cannot rename so: a look just before.
-        if ((error == EINVAL || error == ENOSYS) && !dir.entry(to)) {
-            rename(dir, from, to);
-            return;
-        }
-        fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), error);
-    }
-
-    static void rename(const Folder& dir, const std::string& from, const std::string& to)
-    {
-        if (sys::renameat(dir.fd(), from.c_str(), dir.fd(), to.c_str()) != 0)
-            fail_errno("rename " + dir.shown(from) + " to", dir.shown(to), errno);
     }
 
     // Every target back to its earlier file, as far as that can be done;

@@ -103,6 +103,13 @@ struct Placement {
 // the steps of the caller's that follow.
 std::string put_in_place(std::span<Placement> placements);
 
+// Renames `from` to `to` in the folder; a failure ends the run with the line
+// that says so.
+void rename_in(const Folder& dir, const std::string& from, const std::string& to);
+// The same, but a target that is there is refused ("... was made by
+// another program meanwhile; nothing was replaced").
+void rename_to_new(const Folder& dir, const std::string& from, const std::string& to);
+
 // A name that a file of the run's own goes by while the run works, left by
 // an interrupted run, that holds something no run of these programs makes
 // there: refused with the line that says what it is.

@@ -185,11 +185,11 @@ std::optional<Operands> parse_command_line(int argc, char** argv, const ToolInfo
 
     std::optional<std::string> refused;
     std::optional<Operands> operands = each_option(argc, argv, info, options, true, [&](std::size_t k, const char* value) {
-        const OptionSpec& spec = options.all[k];
-        if (std::string_view(spec.name) == quiet_option.name)
+        const OptionSpec& declared = options.all[k];
+        if (std::string_view(declared.name) == quiet_option.name)
             console::set_quiet();
         else // an option that takes no value gets an empty one, never a null
-            refused = tool.set_option(k, value || spec.value_optional ? value : "");
+            refused = tool.set_option(k, value || declared.value_optional ? value : "");
         return !refused;
     });
     if (!operands || refused) {

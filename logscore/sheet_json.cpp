@@ -12,21 +12,15 @@ using namespace logfile;
 
 namespace {
 
-void key(std::string& out, std::string_view name)
-{
-    append_json_string(out, name);
-    out += ": ";
-}
-
 void number(std::string& out, std::string_view name, std::uint64_t n)
 {
-    key(out, name);
+    append_json_key(out, name);
     append_decimal(out, n);
 }
 
 void multipliers(std::string& out, const ContestRules& rules, const BandScore& b)
 {
-    key(out, "multipliers");
+    append_json_key(out, "multipliers");
     out += "{";
     for (std::size_t i = 0; i < rules.multipliers.size(); ++i) {
         const auto k = static_cast<std::size_t>(rules.multipliers[i]);
@@ -52,45 +46,45 @@ void counts(std::string& out, const ContestRules& rules, const BandScore& b)
 std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
 {
     std::string out = "{";
-    key(out, "log");
+    append_json_key(out, "log");
     append_json_string(out, of.log);
     out += ", ";
-    key(out, "contest");
+    append_json_key(out, "contest");
     append_json_string(out, of.contest);
     out += ", ";
-    key(out, "country_file");
+    append_json_key(out, "country_file");
     out += "{";
-    key(out, "path");
+    append_json_key(out, "path");
     append_json_string(out, of.countries->path());
     out += ", ";
-    key(out, "version");
+    append_json_key(out, "version");
     append_json_string(out, of.countries->version());
     out += "}, ";
 
-    key(out, "own");
+    append_json_key(out, "own");
     out += "{";
-    key(out, "call");
+    append_json_key(out, "call");
     append_json_string(out, of.call);
     const CallPlace& own = of.own->place;
     const bool located = own.kind == CallPlace::Kind::country;
     const Country* country = located ? &of.countries->countries()[own.place.country] : nullptr;
     out += ", ";
-    key(out, "country");
+    append_json_key(out, "country");
     country ? append_json_string(out, country->name) : void(out += "null");
     out += ", ";
-    key(out, "prefix");
+    append_json_key(out, "prefix");
     country ? append_json_string(out, country->prefix) : void(out += "null");
     out += ", ";
-    key(out, "continent");
+    append_json_key(out, "continent");
     located ? append_json_string(out, own.place.continent_name()) : void(out += "null");
     out += ", ";
-    key(out, "cq_zone");
+    append_json_key(out, "cq_zone");
     located ? append_decimal(out, own.place.cq_zone) : void(out += "null");
     out += ", ";
     number(out, "itu_zone", of.own->itu_zone);
     out += "},\n";
 
-    key(out, "bands");
+    append_json_key(out, "bands");
     out += "[";
     bool first = true;
     for (std::size_t b = 0; b < band_count; ++b) {
@@ -99,14 +93,14 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
         out += first ? "\n" : ",\n";
         first = false;
         out += "{";
-        key(out, "band");
+        append_json_key(out, "band");
         append_json_string(out, band_metres[b]);
         out += ", ";
         counts(out, *of.rules, s.bands[b]);
         out += "}";
     }
     out += "\n],\n";
-    key(out, "total");
+    append_json_key(out, "total");
     out += "{";
     counts(out, *of.rules, s.total);
     out += ", ";
@@ -114,7 +108,7 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
     out += ", ";
     number(out, "score", s.score);
     out += "},\n";
-    key(out, "not_scored");
+    append_json_key(out, "not_scored");
     out += "{";
     number(out, "no call", s.not_scored.no_call);
     out += ", ";
@@ -128,7 +122,7 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
 
     if (of.list_dupes) {
         out += ",\n";
-        key(out, "dupes");
+        append_json_key(out, "dupes");
         out += "[";
         for (std::size_t i = 0; i < s.dupes.size(); ++i) {
             const Dupe& d = s.dupes[i];
@@ -136,7 +130,7 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
             out += "{";
             number(out, "qso", d.qso);
             out += ", ";
-            key(out, "date");
+            append_json_key(out, "date");
             std::string text;
             if (d.time != 0) {
                 append_date(text, clock_reading(d.time));
@@ -146,7 +140,7 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
                 out += "null";
             }
             out += ", ";
-            key(out, "time");
+            append_json_key(out, "time");
             if (d.time != 0) {
                 append_time(text, clock_reading(d.time));
                 append_json_string(out, text);
@@ -154,12 +148,12 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
                 out += "null";
             }
             out += ", ";
-            key(out, "band");
+            append_json_key(out, "band");
             text.clear();
             append_band(text, d.band);
             append_json_string(out, text);
             out += ", ";
-            key(out, "call");
+            append_json_key(out, "call");
             append_json_string(out, d.call);
             out += ", ";
             number(out, "first", d.first);
@@ -169,26 +163,26 @@ std::string sheet_json(const SheetOf& of, const ScoreSheet& s)
     }
     if (of.list_unknown) {
         out += ",\n";
-        key(out, "unknown");
+        append_json_key(out, "unknown");
         out += "[";
         for (std::size_t i = 0; i < s.to_check.size(); ++i) {
             const CallToCheck& c = s.to_check[i];
             out += i > 0 ? ",\n" : "\n";
             out += "{";
-            key(out, "call");
+            append_json_key(out, "call");
             append_json_string(out, c.call);
             out += ", ";
-            key(out, "qsos");
+            append_json_key(out, "qsos");
             out += "[";
             for (std::size_t q = 0; q < c.qsos.size(); ++q) {
                 out += q > 0 ? ", " : "";
                 append_decimal(out, c.qsos[q]);
             }
             out += "], ";
-            key(out, "no_country");
+            append_json_key(out, "no_country");
             out += c.no_country ? "true" : "false";
             out += ", ";
-            key(out, "not_in_check_list");
+            append_json_key(out, "not_in_check_list");
             out += c.not_in_check_list ? "true" : "false";
             out += "}";
         }
