@@ -10,6 +10,7 @@
 #include "folder.hpp"
 #include "log_error.hpp"
 #include "log_names.hpp"
+#include "text.hpp"
 
 namespace logfile {
 
@@ -25,14 +26,6 @@ constexpr std::size_t largest_country_file = 16 * 1024 * 1024;
 bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::optional<std::uint8_t> small_number(std::string_view text)

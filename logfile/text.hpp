@@ -19,6 +19,15 @@ inline constexpr std::size_t longest_text_line = 64 * 1024;
 
 // The text of a field: its bytes up to the first NUL, or the whole room
 // when the room holds no NUL. Never reads outside the field.
+// The text without the blanks (spaces, tabs, line ends) around it.
+inline std::string_view trimmed(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 // Eight bytes at a time, where a byte loop's branches would go wrong as
 // often as the texts' lengths change (a million calls of a log).
 inline std::string_view get_text(Bytes block, Field field)

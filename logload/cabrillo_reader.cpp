@@ -42,14 +42,6 @@ void split_fields(std::string_view line, std::vector<std::string_view>& fields)
     }
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The mode byte of a QSO line's mode, and the header's mode row of a
 // CATEGORY-MODE (a mode of the three, else the first: MIXED as CW).
 std::optional<std::uint8_t> mode_of(std::string_view mo)
